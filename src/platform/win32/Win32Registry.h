@@ -1,0 +1,21 @@
+// The system registry behind RegistryBackend: wide API, full access, and the
+// 32-bit view that the shipped 32-bit program sees on its own (the 64-bit
+// build used by the tests asks for that view explicitly).
+#pragma once
+#include "platform/RegistryBackend.h"
+
+namespace velkor::platform::win32 {
+
+class Win32Registry : public RegistryBackend {
+ public:
+  KeyHandle Open(RegRoot root, const std::string& path, bool create) override;
+  void Close(KeyHandle key) override;
+  ValueInfo QueryInfo(KeyHandle key, const std::string& name) override;
+  ValueData QueryData(KeyHandle key, const std::string& name, std::uint32_t capacity) override;
+  bool SetValue(KeyHandle key, const std::string& name, std::uint32_t type,
+                const std::vector<std::uint8_t>& bytes) override;
+  std::vector<std::string> SubkeyNames(KeyHandle key) override;
+  bool DeleteLeaf(RegRoot root, const std::string& path) override;
+};
+
+}  // namespace velkor::platform::win32

@@ -1,0 +1,25 @@
+#include "ui/ErrorReport.h"
+
+#include "platform/AppError.h"
+
+namespace velkor::ui {
+
+std::string ErrorReportText(const std::string& message) {
+  if (message.empty()) return message;
+  // A UTF-8 message ending in a non-ASCII letter ends in a byte >= 0x80, which
+  // sorts after the full stop like the letter itself does.
+  const auto last = static_cast<unsigned char>(message.back());
+  return last > '.' ? message + "." : message;
+}
+
+void RunHandler(WizardView& view, const std::function<void()>& handler) {
+  try {
+    handler();
+  } catch (const platform::AppError& error) {
+    view.ShowErrorReport(ErrorReportText(error.what()));
+  } catch (const std::exception& error) {
+    view.ShowErrorReport(ErrorReportText(error.what()));
+  }
+}
+
+}  // namespace velkor::ui

@@ -1,0 +1,42 @@
+// What the wizard window's logic asks of its window: the controls by name and
+// the standard boxes. The Win32 window implements it; tests use a recording fake.
+#pragma once
+#include <string>
+
+#include "ui/Controls.h"
+
+namespace velkor::ui {
+
+struct FileDialogRequest {
+  std::string filter_name;     // "Exe Files (*.exe)"
+  std::string filter_pattern;  // "*.exe"
+  std::string initial_dir;
+  std::string file_name;       // in: shown in the name box; out: the chosen file
+};
+
+class WizardView {
+ public:
+  virtual ~WizardView() = default;
+  virtual void SetText(Ctl control, const std::string& text) = 0;
+  virtual std::string GetText(Ctl control) = 0;
+  virtual void SetColor(Ctl control, Color color) = 0;
+  virtual void SetVisible(Ctl control, bool visible) = 0;
+  // Repaints and handles all queued input, running its handlers to their end.
+  virtual void ProcessMessages() = 0;
+  virtual void Pause(unsigned milliseconds) = 0;
+  // Modal box without icon, titled with the application title, centred.
+  virtual void ShowInfo(const std::string& text) = 0;
+  // "Confirm" box with question icon, OK (default) and Cancel; true only for OK.
+  virtual bool Confirm(const std::string& text) = 0;
+  // The default error report: error icon, OK, application title; `message`
+  // already carries its final full stop.
+  virtual void ShowErrorReport(const std::string& message) = 0;
+  // File-open dialog; true when the user confirmed a file (request.file_name set).
+  virtual bool OpenFileDialog(FileDialogRequest& request) = 0;
+  // Shows the restore window modally until it is closed.
+  virtual void ShowRestoreWindowModal() = 0;
+  // Closes the wizard window, which ends the program once the running handler returns.
+  virtual void CloseWindow() = 0;
+};
+
+}  // namespace velkor::ui

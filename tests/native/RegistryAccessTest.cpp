@@ -1,0 +1,220 @@
+#include <gtest/gtest.h>
+
+#include "fakes/MemoryRegistry.h"
+#include "platform/AppError.h"
+#include "platform/RegistryAccess.h"
+
+namespace velkor {
+namespace {
+
+using fakes::MemoryRegistry;
+using platform::AppError;
+using platform::RegistryAccess;
+using profile::RegRoot;
+
+constexpr RegRoot HKLM = RegRoot::LocalMachine;
+constexpr RegRoot HKCU = RegRoot::CurrentUser;
+
+TEST(RegistryAccess, StartsOnCurrentUserAndSameRootKeepsTheOpenKey) {
+  MemoryRegistry reg;
+  reg.SetString(HKCU, "A", "v", "from HKCU");
+  reg.SetString(HKLM, "A", "v", "from HKLM");
+  RegistryAccess access(reg);
+  ASSERT_TRUE(access.OpenPath("A", false));
+  EXPECT_EQ(access.ReadText("v"), "from HKCU");
+  access.SelectRoot(HKCU);
+  EXPECT_TRUE(access.HasOpenKey());
+  EXPECT_EQ(access.ReadText("v"), "from HKCU");
+  access.SelectRoot(HKLM);
+  EXPECT_FALSE(access.HasOpenKey());
+  EXPECT_EQ(access.ReadText("v"), "");
+  EXPECT_EQ(reg.open_handles(), 0);
+}
+
+TEST(RegistryAccess, FailedOpenLeavesThePreviousKeyOpen) {
+  MemoryRegistry reg;
+  reg.SetString(HKLM, "First", "ProductName", "first");
+  RegistryAccess access(reg);
+  access.SelectRoot(HKLM);
+  ASSERT_TRUE(access.OpenPath("\\First", false));
+  EXPECT_FALSE(access.OpenPath("\\Missing", false));
+  EXPECT_EQ(access.ReadText("ProductName"), "first");
+  EXPECT_EQ(reg.open_handles(), 1);
+}
+
+TEST(RegistryAccess, LeadingBackslashIsFromTheRootAndCreateMakesEveryLevel) {
+  MemoryRegistry reg;
+  RegistryAccess access(reg);
+  access.SelectRoot(HKLM);
+  EXPECT_FALSE(access.OpenPath("\\X\\Y\\Z", false));
+  EXPECT_TRUE(access.OpenPath("\\X\\Y\\Z", true));
+  EXPECT_TRUE(reg.KeyExists(HKLM, "X"));
+  EXPECT_TRUE(reg.KeyExists(HKLM, "X\\Y\\Z"));
+  EXPECT_TRUE(access.OpenPath("X\\Y", false));
+}
+
+TEST(RegistryAccess, RefusedFullAccessCountsAsNotOpened) {
+  MemoryRegistry reg;
+  reg.AddKey(HKLM, "Locked");
+  reg.RefuseFullAccess(HKLM, "Locked");
+  RegistryAccess access(reg);
+  access.SelectRoot(HKLM);
+  EXPECT_FALSE(access.OpenPath("Locked", false));
+  EXPECT_FALSE(access.OpenPath("Locked", true));
+}
+
+struct ReadCase {
+  const char* label;
+  std::uint32_t type;
+  std::vector<std::uint8_t> bytes;
+  const char* expected;  // nullptr: raises
+  const char* error;
+};
+
+std::vector<std::uint8_t> Utf16(const std::u16string& s, bool terminate = true) {
+  std::vector<std::uint8_t> out;
+  for (char16_t c : s) {
+    out.push_back(c & 0xFF);
+    out.push_back(c >> 8);
+  }
+  if (terminate) out.insert(out.end(), {0, 0});
+  return out;
+}
+
+class ReadTextTable : public ::testing::TestWithParam<ReadCase> {};
+
+TEST_P(ReadTextTable, ReadsAsStoredOrRaises) {
+  const ReadCase& c = GetParam();
+  MemoryRegistry reg;
+  reg.SetRaw(HKCU, "K", "Value", c.type, c.bytes);
+  RegistryAccess access(reg);
+  ASSERT_TRUE(access.OpenPath("K", false));
+  if (c.expected) {
+    EXPECT_EQ(access.ReadText("value"), c.expected);
+  } else {
+    try {
+      access.ReadText("VALUE");
+      FAIL() << "no error raised";
+    } catch (const AppError& e) {
+      EXPECT_STREQ(e.what(), c.error);
+    }
+  }
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Types, ReadTextTable,
+    ::testing::Values(
+        ReadCase{"sz", platform::kRegSz, Utf16(u"C:\\Program Files\\"), "C:\\Program Files\\", ""},
+        ReadCase{"expand_not_expanded", platform::kRegExpandSz, Utf16(u"%WINDIR%\\x"),
+                 "%WINDIR%\\x", ""},
+        ReadCase{"cut_at_first_nul", platform::kRegSz, Utf16(std::u16string(u"ab\0cd", 5)), "ab",
+                 ""},
+        ReadCase{"no_terminator", platform::kRegSz, Utf16(u"abc", false), "abc", ""},
+        ReadCase{"odd_length", platform::kRegSz, {'a', 0, 'b', 0, 'c'}, "ab", ""},
+        ReadCase{"turkish", platform::kRegSz, Utf16(u"Ça\u011f\u0131"), "Çağı", ""},
+        ReadCase{"empty_sz", platform::kRegSz, {}, "", ""},
+        ReadCase{"dword_without_data", platform::kRegDword, {}, "", ""},
+        ReadCase{"binary_without_data", platform::kRegBinary, {}, "", ""},
+        ReadCase{"dword", platform::kRegDword, {1, 0, 0, 0}, nullptr,
+                 "Invalid data type for 'VALUE'"},
+        ReadCase{"binary", platform::kRegBinary, {1, 2, 3}, nullptr,
+                 "Invalid data type for 'VALUE'"},
+        ReadCase{"multi_sz", platform::kRegMultiSz, Utf16(u"a"), nullptr,
+                 "Invalid data type for 'VALUE'"},
+        ReadCase{"qword", platform::kRegQword, {1, 0, 0, 0, 0, 0, 0, 0}, nullptr,
+                 "Invalid data type for 'VALUE'"}),
+    [](const auto& info) { return std::string(info.param.label); });
+
+TEST(RegistryAccess, AbsentValueOrNoOpenKeyReadsEmpty) {
+  MemoryRegistry reg;
+  reg.AddKey(HKCU, "K");
+  RegistryAccess access(reg);
+  EXPECT_EQ(access.ReadText("x"), "");
+  EXPECT_FALSE(access.HasValue("x"));
+  ASSERT_TRUE(access.OpenPath("K", false));
+  EXPECT_EQ(access.ReadText("x"), "");
+  EXPECT_FALSE(access.HasValue("x"));
+}
+
+TEST(RegistryAccess, ValueThatGrowsOrGoesWhileReadRaisesGetDataError) {
+  for (bool grow : {true, false}) {
+    MemoryRegistry reg;
+    reg.SetString(HKCU, "K", "Path", "short");
+    reg.between_info_and_data = [&] {
+      if (grow) reg.SetString(HKCU, "K", "Path", "a much longer text than before");
+      else reg.SetRaw(HKCU, "K", "Other", platform::kRegSz, {});
+      if (!grow) reg.DeleteLeaf(HKCU, "K");
+    };
+    RegistryAccess access(reg);
+    ASSERT_TRUE(access.OpenPath("K", false));
+    try {
+      access.ReadText("Path");
+      FAIL() << "no error, grow=" << grow;
+    } catch (const AppError& e) {
+      EXPECT_STREQ(e.what(), "Failed to get data for 'Path'");
+    }
+  }
+}
+
+TEST(RegistryAccess, WriteTextStoresRegSzWithTerminatorAndNamesMatchAnyCase) {
+  MemoryRegistry reg;
+  reg.SetString(HKLM, "Z", "Server", "0");
+  RegistryAccess access(reg);
+  access.SelectRoot(HKLM);
+  ASSERT_TRUE(access.OpenPath("Z", false));
+  EXPECT_TRUE(access.HasValue("SERVER"));
+  access.WriteText("SERVER", "1");
+  const auto* stored = reg.Find(HKLM, "Z", "server");
+  ASSERT_NE(stored, nullptr);
+  EXPECT_EQ(stored->type, platform::kRegSz);
+  EXPECT_EQ(stored->bytes, (std::vector<std::uint8_t>{'1', 0, 0, 0}));
+  EXPECT_EQ(access.ReadText("Server"), "1");
+}
+
+TEST(RegistryAccess, RefusedWriteRaisesSetDataError) {
+  MemoryRegistry reg;
+  reg.AddKey(HKLM, "Z");
+  for (bool open_key : {false, true}) {
+    RegistryAccess access(reg);
+    access.SelectRoot(HKLM);
+    if (open_key) {
+      ASSERT_TRUE(access.OpenPath("Z", false));
+      reg.refuse_writes = true;
+    }
+    try {
+      access.WriteText("PATH", "C:\\");
+      FAIL() << "no error, open_key=" << open_key;
+    } catch (const AppError& e) {
+      EXPECT_STREQ(e.what(), "Failed to set data for 'PATH'");
+    }
+  }
+}
+
+TEST(RegistryAccess, DeletePathRemovesNestedSubkeysAndReportsTheKeyItself) {
+  MemoryRegistry reg;
+  reg.SetString(HKLM, "Soft\\App\\A\\B\\C", "x", "1");
+  reg.AddKey(HKLM, "Soft\\App\\D");
+  reg.AddKey(HKLM, "Soft\\Other");
+  RegistryAccess access(reg);
+  access.SelectRoot(HKLM);
+  EXPECT_TRUE(access.DeletePath("\\Soft\\App"));
+  EXPECT_FALSE(reg.KeyExists(HKLM, "Soft\\App"));
+  EXPECT_FALSE(reg.KeyExists(HKLM, "Soft\\App\\A\\B"));
+  EXPECT_TRUE(reg.KeyExists(HKLM, "Soft\\Other"));
+  EXPECT_FALSE(access.DeletePath("\\Soft\\App"));
+  EXPECT_EQ(reg.open_handles(), 0);
+}
+
+TEST(RegistryAccess, DestructorClosesTheOpenKey) {
+  MemoryRegistry reg;
+  reg.AddKey(HKCU, "K");
+  {
+    RegistryAccess access(reg);
+    ASSERT_TRUE(access.OpenPath("K", false));
+    EXPECT_EQ(reg.open_handles(), 1);
+  }
+  EXPECT_EQ(reg.open_handles(), 0);
+}
+
+}  // namespace
+}  // namespace velkor

@@ -1,0 +1,69 @@
+// The behaviour file: accounts, databases, RESTORE answer and faults.
+#pragma once
+
+#include <mutex>
+#include <optional>
+#include <string>
+#include <vector>
+
+namespace tds {
+
+struct Account {
+    std::string login;
+    std::string password;
+    bool password_set = false;  // false: no password can match
+    bool any_database = true;
+    std::vector<std::string> databases;  // allowed when any_database is false
+};
+
+struct DatabaseEntry {
+    std::string name;  // case preserved
+    int size_kb = 8192;
+};
+
+struct RestoreAnswer {
+    bool ok = true;
+    int error_number = 0;
+    std::string error_message;
+};
+
+struct Config {
+    std::vector<Account> accounts;
+    std::vector<DatabaseEntry> databases;  // listing order
+    RestoreAnswer restore;
+    std::string server_name;  // shown in messages; empty = host name
+
+    // Faults.
+    bool refuse_connections = false;
+    int delay_prelogin_ms = 0;
+    int delay_login_ms = 0;
+    bool never_answer_login = false;
+    int delay_batch_ms = 0;
+    bool drop_mid_result = false;
+
+    const Account* find_account(const std::string& login) const;
+    const DatabaseEntry* find_database(const std::string& name) const;
+    static bool account_may_open(const Account& a, const std::string& db);
+};
+
+// Parses config text; throws std::runtime_error naming the bad line.
+Config parse_config(const std::string& text);
+
+// Re-reads a config file on demand, keeping the last good one when the file
+// is missing or malformed (reported once per problem on stderr).
+class ConfigSource {
+public:
+    explicit ConfigSource(std::string path) : path_(std::move(path)) {}
+    // Thread-safe.
+    Config load();
+
+private:
+    std::mutex mu_;
+    std::string path_;
+    std::optional<Config> last_good_;
+    std::string last_problem_;
+};
+
+bool iequals(const std::string& a, const std::string& b);
+
+}  // namespace tds
