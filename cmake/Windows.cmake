@@ -45,11 +45,14 @@ if(BUILD_WINDOWS_TESTS)
     set_tests_properties(win.${test_name} PROPERTIES ENVIRONMENT "${ENV_WINE_TEMPLATE}"
                          TIMEOUT 600)
   endforeach()
-  foreach(extra ${CMAKE_SOURCE_DIR}/tests/win/CMakeLists.txt ${CMAKE_SOURCE_DIR}/tests/e2e/CMakeLists.txt)
-    if(EXISTS ${extra})
-      get_filename_component(extra_dir ${extra} DIRECTORY)
-      get_filename_component(extra_name ${extra_dir} NAME)
-      add_subdirectory(${extra_dir} ${CMAKE_BINARY_DIR}/${extra_name})
-    endif()
+  # Tests that need more than the default registration (a Windows version, a
+  # test server, a display) describe themselves in a tests/win/*.cmake file;
+  # the end-to-end ring has its own CMakeLists.txt.
+  file(GLOB WIN_TEST_CMAKE CONFIGURE_DEPENDS ${CMAKE_SOURCE_DIR}/tests/win/*.cmake)
+  foreach(extra ${WIN_TEST_CMAKE})
+    include(${extra})
   endforeach()
+  if(EXISTS ${CMAKE_SOURCE_DIR}/tests/e2e/CMakeLists.txt)
+    add_subdirectory(${CMAKE_SOURCE_DIR}/tests/e2e ${CMAKE_BINARY_DIR}/e2e)
+  endif()
 endif()
