@@ -75,7 +75,7 @@ bool SameName(const std::string& a, const std::string& b) {
 // values longer than the buffer arrive whole.
 std::string ReadColumn(SQLHSTMT stmt, SQLUSMALLINT column) {
   std::u16string value;
-  SQLWCHAR buffer[256];
+  SQLWCHAR buffer[64];
   for (;;) {
     SQLLEN indicator = 0;
     const SQLRETURN rc = SQLGetData(stmt, column, SQL_C_WCHAR, buffer, sizeof buffer, &indicator);
@@ -100,9 +100,9 @@ class OdbcRowSet : public RowSet {
 
   bool Next() override {
     values_.clear();
+    if (columns_.empty()) return false;  // no rows, or all read
     if (statement_->handle == SQL_NULL_HSTMT)
       throw AppError("Operation is not allowed when the object is closed.");
-    if (columns_.empty()) return false;
     const SQLRETURN rc = SQLFetch(statement_->handle);
     if (rc == SQL_NO_DATA) {
       statement_->Free();  // the cursor is done; the connection is free for others
