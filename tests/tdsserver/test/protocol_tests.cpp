@@ -303,6 +303,16 @@ INSTANTIATE_TEST_SUITE_P(
                       ArgsCase{"UnknownOption", {"--addr", "127.0.0.9", "--verbose", "1"}, 2}),
     [](const auto& info) { return std::string(info.param.name); });
 
+TEST(Process, SecondServerCannotTakeTheBrowserPortOfAnAddress) {
+    ServerHere h;
+    RunResult r = run_command({env_or("TDSSERVER_BIN", "tdsserver"), "--addr", h.server->addr(), "--instance", "OTHER"},
+                              "", {}, 5000);
+    EXPECT_EQ(r.exit_code, 1) << r.output;
+    EXPECT_EQ(r.output.find("PORT "), std::string::npos) << r.output;
+    // The first server still owns the port and answers for its instance.
+    EXPECT_NE(browser_ask(h.server->addr(), std::string("\x04") + kInstance, 3000), "");
+}
+
 TEST(Process, PortFileMatchesPortLine) {
     TempDir dir;
     write_file_atomic(dir.file("server.conf"), "database master\n");
