@@ -68,6 +68,7 @@ class LabelView : public ui::WizardView {
   void SetText(ui::Ctl control, const std::string& text) override { texts[control] = text; }
   std::string GetText(ui::Ctl control) override { return texts[control]; }
   void SetColor(ui::Ctl, ui::Color) override {}
+  ui::Color GetColor(ui::Ctl) override { return ui::kWhite; }
   void SetVisible(ui::Ctl, bool) override {}
   void ProcessMessages() override {}
   void Pause(unsigned) override {}
