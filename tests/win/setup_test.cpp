@@ -89,6 +89,7 @@ class RecordingView : public ui::WizardView {
   void SetText(ui::Ctl, const std::string& text) override { calls.push_back("text " + text); }
   std::string GetText(ui::Ctl) override { return {}; }
   void SetColor(ui::Ctl, ui::Color) override { calls.push_back("color"); }
+  ui::Color GetColor(ui::Ctl) override { return ui::kWhite; }
   void SetVisible(ui::Ctl, bool) override { calls.push_back("visible"); }
   void ProcessMessages() override { calls.push_back("events"); }
   void Pause(unsigned) override { calls.push_back("pause"); }
