@@ -25,6 +25,10 @@ class RecordingView : public ui::WizardView {
   void SetText(ui::Ctl control, const std::string& text) override { texts[control] = text; }
   std::string GetText(ui::Ctl control) override { return texts[control]; }
   void SetColor(ui::Ctl control, ui::Color color) override { colors[control] = color; }
+  ui::Color GetColor(ui::Ctl control) override {
+    const auto found = colors.find(control);
+    return found == colors.end() ? ui::kWhite : found->second;
+  }
   void SetVisible(ui::Ctl, bool) override {}
   void ProcessMessages() override {}
   void Pause(unsigned) override {}
