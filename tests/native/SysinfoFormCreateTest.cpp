@@ -21,22 +21,9 @@ void StartWindow(Harness& h) {
   for (const Ctl label : kPanelLabels) h.view.controls[label].text = fakes::CtlName(label);
 }
 
-struct System {
-  std::uint32_t major, minor, build_number, platform;
-  const char* csd;
-  std::uint8_t product_type;
-  std::uint16_t suite_mask;
-};
+using System = fakes::ReportedSystem;
 
-void Report(Harness& h, const System& s) {
-  h.version.info.major = s.major;
-  h.version.info.minor = s.minor;
-  h.version.info.build_number = s.build_number;
-  h.version.info.platform_id = s.platform;
-  h.version.info.csd_version = s.csd;
-  h.version.info.product_type = s.product_type;
-  h.version.info.suite_mask = s.suite_mask;
-}
+void Report(Harness& h, const System& s) { h.version.Report(s); }
 
 struct PanelCase {
   const char* what;

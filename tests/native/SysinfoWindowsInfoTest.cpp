@@ -15,23 +15,9 @@ using fakes::Harness;
 constexpr std::uint32_t Win32s = 0, NineX = 1, Nt = 2;
 constexpr std::uint8_t Workstation = 1, DomainController = 2, Server = 3;
 
-// The version the fake system reports; build_number is dwBuildNumber as a whole.
-struct System {
-  std::uint32_t major, minor, build_number, platform;
-  const char* csd;
-  std::uint8_t product_type;
-  std::uint16_t suite_mask;
-};
+using System = fakes::ReportedSystem;
 
-void Report(Harness& h, const System& s) {
-  h.version.info.major = s.major;
-  h.version.info.minor = s.minor;
-  h.version.info.build_number = s.build_number;
-  h.version.info.platform_id = s.platform;
-  h.version.info.csd_version = s.csd;
-  h.version.info.product_type = s.product_type;
-  h.version.info.suite_mask = s.suite_mask;
-}
+void Report(Harness& h, const System& s) { h.version.Report(s); }
 
 // dwBuildNumber as the 9x family fills it: major, minor and build in one.
 constexpr std::uint32_t NineXBuild(std::uint32_t major, std::uint32_t minor, std::uint32_t build) {
