@@ -14,7 +14,8 @@ const char* const kUsageText =
     "  /check          run the thirteen checks without a window and print a report\r\n"
     "  /out FILE       with /check: write the report to FILE (UTF-8)\r\n"
     "Exit code of /check: 0 when every row passed, else the sum of 2^(n-1) over the\r\n"
-    "failed rows n; 2^31 is added when a registry value of the wrong type stopped the run.\r\n";
+    "failed rows n; 2^31 is added when a registry value of the wrong type stopped the run,\r\n"
+    "2^30 when the /out file could not be written.\r\n";
 
 namespace {
 

@@ -30,5 +30,7 @@ CommandLine ParseCommandLine(const std::vector<std::string>& args);
 
 extern const char* const kUsageText;
 inline constexpr std::uint32_t kUsageExitCode = 2;
+// Added to the check's exit code when the /out file could not be written.
+inline constexpr std::uint32_t kReportNotWritten = 1u << 30;
 
 }  // namespace velkor::ui

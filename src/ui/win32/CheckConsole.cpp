@@ -1,0 +1,100 @@
+#include "ui/win32/CheckConsole.h"
+
+#include <windows.h>
+#include <shellapi.h>
+
+#include "platform/win32/Wide.h"
+
+namespace velkor::ui::win32 {
+
+namespace {
+
+using platform::win32::Narrow;
+using platform::win32::Wide;
+
+// The console of the program that started us, when there is one. A GUI
+// program has none of its own; one started with its output redirected has a
+// handle without a console.
+HANDLE ParentOutput(DWORD which) {
+  AttachConsole(ATTACH_PARENT_PROCESS);
+  const HANDLE handle = GetStdHandle(which);
+  if (handle == nullptr || handle == INVALID_HANDLE_VALUE) return nullptr;
+  return handle;
+}
+
+bool WriteText(HANDLE handle, const std::string& text) {
+  DWORD mode = 0;
+  if (GetConsoleMode(handle, &mode)) {
+    const std::wstring wide = Wide(text);
+    DWORD written = 0;
+    return WriteConsoleW(handle, wide.data(), static_cast<DWORD>(wide.size()), &written, nullptr) &&
+           written == wide.size();
+  }
+  DWORD written = 0;
+  return WriteFile(handle, text.data(), static_cast<DWORD>(text.size()), &written, nullptr) &&
+         written == text.size();
+}
+
+bool WriteFileUtf8(const std::string& path, const std::string& text) {
+  const HANDLE file = CreateFileW(Wide(path).c_str(), GENERIC_WRITE, 0, nullptr, CREATE_ALWAYS,
+                                  FILE_ATTRIBUTE_NORMAL, nullptr);
+  if (file == INVALID_HANDLE_VALUE) return false;
+  DWORD written = 0;
+  const bool ok = WriteFile(file, text.data(), static_cast<DWORD>(text.size()), &written, nullptr) &&
+                  written == text.size();
+  return CloseHandle(file) && ok;
+}
+
+}  // namespace
+
+std::vector<std::string> ProgramArguments() {
+  int count = 0;
+  LPWSTR* argv = CommandLineToArgvW(GetCommandLineW(), &count);
+  std::vector<std::string> args;
+  for (int i = 1; argv && i < count; ++i) args.push_back(Narrow(argv[i]));
+  if (argv) LocalFree(argv);
+  return args;
+}
+
+std::uint32_t RunCommandLine(const CommandLine& line, platform::Platform& platform,
+                             const std::string& title) {
+  if (line.mode == CommandLine::Usage) {
+    const std::string text = line.problem + "\r\n" + kUsageText;
+    if (const HANDLE err = ParentOutput(STD_ERROR_HANDLE); err && WriteText(err, text))
+      return kUsageExitCode;
+    MessageBoxW(nullptr, Wide(text).c_str(), Wide(title).c_str(), MB_OK | MB_ICONERROR);
+    return kUsageExitCode;
+  }
+  const CheckResult result = RunUnattendedCheck(platform);
+  if (!line.out_file.empty()) {
+    if (!WriteFileUtf8(line.out_file, result.report)) {
+      const std::string problem = "Cannot write the report to " + line.out_file + "\r\n";
+      if (const HANDLE err = ParentOutput(STD_ERROR_HANDLE)) WriteText(err, problem);
+      return result.exit_code | kReportNotWritten;
+    }
+    return result.exit_code;
+  }
+  if (const HANDLE out = ParentOutput(STD_OUTPUT_HANDLE)) WriteText(out, result.report);
+  return result.exit_code;
+}
+
+bool CopyTextToClipboard(void* owner_window, const std::string& text) {
+  const std::wstring wide = Wide(text);
+  const HGLOBAL memory = GlobalAlloc(GMEM_MOVEABLE, (wide.size() + 1) * sizeof(wchar_t));
+  if (!memory) return false;
+  auto* target = static_cast<wchar_t*>(GlobalLock(memory));
+  std::copy(wide.begin(), wide.end(), target);
+  target[wide.size()] = L'\0';
+  GlobalUnlock(memory);
+  if (!OpenClipboard(static_cast<HWND>(owner_window))) {
+    GlobalFree(memory);
+    return false;
+  }
+  EmptyClipboard();
+  const bool ok = SetClipboardData(CF_UNICODETEXT, memory) != nullptr;
+  CloseClipboard();
+  if (!ok) GlobalFree(memory);
+  return ok;
+}
+
+}  // namespace velkor::ui::win32
