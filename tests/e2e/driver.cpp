@@ -48,12 +48,28 @@ void Print(const std::string& line) {
   std::fflush(stdout);
 }
 
-// A busy program does not answer; the text is then reported as such.
+std::wstring ClassOf(HWND hwnd);
+
+// Set once the program has let a text request time out: it is busy in a
+// handler, so further requests are not sent until the next command.
+bool g_program_busy = false;
+
+// Static texts, buttons and captions are kept by the system and read without
+// a message; fields keep their own text and must be asked, which a busy
+// program answers only when it next handles messages.
 std::wstring TextOf(HWND hwnd, bool* answered = nullptr) {
+  if (answered) *answered = true;
+  if (lstrcmpiW(ClassOf(hwnd).c_str(), L"Edit") != 0) {
+    wchar_t buffer[4096] = {};
+    const int length = InternalGetWindowText(hwnd, buffer, 4096);
+    return std::wstring(buffer, static_cast<std::size_t>(length));
+  }
   wchar_t buffer[4096] = {};
   DWORD_PTR copied = 0;
-  const bool ok = SendMessageTimeoutW(hwnd, WM_GETTEXT, 4096, reinterpret_cast<LPARAM>(buffer),
-                                      SMTO_ABORTIFHUNG, 2000, &copied) != 0;
+  const bool ok = !g_program_busy &&
+                  SendMessageTimeoutW(hwnd, WM_GETTEXT, 4096, reinterpret_cast<LPARAM>(buffer),
+                                      SMTO_ABORTIFHUNG, 1000, &copied) != 0;
+  if (!ok) g_program_busy = true;
   if (answered) *answered = ok;
   return ok ? std::wstring(buffer, copied) : std::wstring(L"<no answer>");
 }
@@ -89,7 +105,6 @@ BOOL CALLBACK FindTop(HWND hwnd, LPARAM param) {
   if (!IsWindowVisible(hwnd)) return TRUE;
   if (!search->class_name.empty() && ClassOf(hwnd) != search->class_name) return TRUE;
   wchar_t caption[512] = {};
-  // Top-level captions are kept by the system; no message to the busy program.
   InternalGetWindowText(hwnd, caption, 512);
   if (search->title == caption) {
     search->found = hwnd;

@@ -8,7 +8,24 @@ source "$e2e_here/../win/wine-env.sh"
 : "${DRIVER:?DRIVER must name the e2e driver}"
 : "${WINE_TEMPLATE:?WINE_TEMPLATE must name the template prefix}"
 : "${SCREENSHOTS:?SCREENSHOTS must name the screenshot folder}"
-: "${DISPLAY:?the end-to-end tests need a display: run them through scripts/with-display}"
+
+# Each scenario has an X display of its own, so that scenarios running side by
+# side neither photograph nor type into each other's windows. Xvfb picks a free
+# display number itself and tells it through a file descriptor.
+e2e_xvfb_pid=""
+e2e_display() {
+  local numfile
+  numfile=$(mktemp "${TMPDIR:-/tmp}/velkor-e2e-display.XXXXXX")
+  Xvfb -displayfd 5 -screen 0 1280x1024x24 -nolisten tcp 5>"$numfile" >/dev/null 2>&1 &
+  e2e_xvfb_pid=$!
+  for _ in $(seq 1 100); do
+    [ -s "$numfile" ] && break
+    sleep 0.1
+  done
+  export DISPLAY=":$(tr -dc 0-9 <"$numfile")"
+  rm -f "$numfile"
+  [ "$DISPLAY" != ":" ] || { echo "no virtual display"; exit 1; }
+}
 
 WINDOW="VELKOR Sihibazi"
 BUSY="Test Islemi Gerçeklestiriliyor. Lütfen Bekleyiniz ..."
@@ -21,6 +38,10 @@ e2e_cleanup() {
   WINEPREFIX="$prefix" "$WINESERVER_BIN" -w >/dev/null 2>&1 || true
   [ -n "$app_pid" ] && wait "$app_pid" 2>/dev/null || true
   rm -rf "$prefix"
+  if [ -n "$e2e_xvfb_pid" ]; then
+    kill "$e2e_xvfb_pid" 2>/dev/null || true
+    wait "$e2e_xvfb_pid" 2>/dev/null || true
+  fi
   return 0
 }
 
@@ -29,6 +50,7 @@ e2e_prefix() {
   wine_make_template "$WINE_TEMPLATE"
   prefix=$(mktemp -d "${TMPDIR:-/tmp}/velkor-e2e.XXXXXX")
   trap e2e_cleanup EXIT
+  e2e_display
   cp -a "$WINE_TEMPLATE/." "$prefix/"
   export WINEPREFIX="$prefix"
   app_dir="$prefix/drive_c/Sihirbaz"
@@ -51,6 +73,24 @@ e2e_start() {
 drv() { "$WINE_BIN" "$DRIVER" "$@" 2>&1 | tr -d '\r'; return "${PIPESTATUS[0]}"; }
 
 shot() { import -window root "$SCREENSHOTS/$1.png"; }
+
+# "R,G,B" of the pixel at screen X Y in screenshot NAME.
+pixel() {
+  convert "$SCREENSHOTS/$1.png" -format \
+    '%[fx:round(255*p{'"$2,$3"'}.r)],%[fx:round(255*p{'"$2,$3"'}.g)],%[fx:round(255*p{'"$2,$3"'}.b)]' info:
+}
+
+# Screen "X Y" of the top-left corner of the result field of row N.
+field_at() {
+  local top=$((24 * $1 - 2))
+  drv list "$WINDOW" | awk -F'|' -v top="$top" \
+    '$1 == "16,192" && tolower($2) == "edit" && $4 == 160 && $5 == top { print $10, $11 }'
+}
+
+# Screen "X Y" of the top-left corner of the first control with that text.
+control_at() {
+  drv list "$WINDOW" | awk -F'|' -v text="$1" '$3 == text { print $10, $11; exit }'
+}
 
 check() {  # check WHAT EXPECTED ACTUAL
   if [ "$2" != "$3" ]; then
