@@ -6,6 +6,14 @@ target_include_directories(velkor_core PUBLIC ${CMAKE_SOURCE_DIR}/src)
 target_compile_options(velkor_core PRIVATE -Wall -Wextra ${SANITIZE_FLAGS})
 target_link_options(velkor_core PUBLIC ${SANITIZE_FLAGS})
 
+# The ODBC adapter against unixODBC, for the integration tests with the TDS
+# test server only: the unit tests stay on the fakes.
+file(GLOB ODBC_SOURCES CONFIGURE_DEPENDS ${CMAKE_SOURCE_DIR}/src/platform/odbc/*.cpp)
+find_library(UNIXODBC_LIBRARY odbc REQUIRED)
+add_library(velkor_odbc STATIC ${ODBC_SOURCES})
+target_compile_options(velkor_odbc PRIVATE -Wall -Wextra ${SANITIZE_FLAGS})
+target_link_libraries(velkor_odbc PUBLIC velkor_core ${UNIXODBC_LIBRARY})
+
 add_subdirectory(${GTEST_SOURCE_DIR} ${CMAKE_BINARY_DIR}/googletest EXCLUDE_FROM_ALL)
 include(GoogleTest)
 

@@ -10,7 +10,8 @@ target_compile_definitions(velkor_core PUBLIC ${WIN_DEFS})
 target_compile_options(velkor_core PRIVATE -Wall -Wextra)
 
 file(GLOB WIN32_SOURCES CONFIGURE_DEPENDS
-     ${CMAKE_SOURCE_DIR}/src/platform/win32/*.cpp ${CMAKE_SOURCE_DIR}/src/ui/win32/*.cpp)
+     ${CMAKE_SOURCE_DIR}/src/platform/win32/*.cpp ${CMAKE_SOURCE_DIR}/src/platform/odbc/*.cpp
+     ${CMAKE_SOURCE_DIR}/src/ui/win32/*.cpp)
 list(FILTER WIN32_SOURCES EXCLUDE REGEX ".*/WinMain\\.cpp$")
 add_library(velkor_win32 STATIC ${WIN32_SOURCES})
 target_link_libraries(velkor_win32 PUBLIC velkor_core ${WIN_LIBS})

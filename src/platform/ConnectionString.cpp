@@ -31,8 +31,10 @@ bool SameKeyword(const std::string& a, const char* b) {
 std::string QuoteConnectionValue(const std::string& value) {
   const bool hasDouble = value.find('"') != std::string::npos;
   const bool hasSingle = value.find('\'') != std::string::npos;
+  // A leading '=' would read as the keyword's escaped "==".
   const bool needs = hasDouble || hasSingle || value.find(';') != std::string::npos ||
-                     (!value.empty() && (IsSpace(value.front()) || IsSpace(value.back())));
+                     (!value.empty() && (IsSpace(value.front()) || IsSpace(value.back()) ||
+                                         value.front() == '='));
   if (!needs) return value;
   if (!hasDouble) return "\"" + value + "\"";
   if (!hasSingle) return "'" + value + "'";

@@ -9,7 +9,7 @@
 namespace velkor::platform {
 
 // A value as written in the product's connection string. Plain values stay as
-// they are; a value holding ';', a quote, or leading/trailing spaces is
+// they are; a value holding ';', a quote, leading/trailing spaces or a leading '=' is
 // enclosed in double quotes (single quotes when it holds a double quote; with
 // both, double quotes with each inner double quote doubled), so that no value
 // can add or change an attribute.

@@ -1,6 +1,7 @@
 // Steps 10 to 13: connections to the product's SQL Server instance over the
 // window's one connection, whose state carries from probe to probe.
-#include "platform/AppError.h"
+#include <exception>
+
 #include "platform/ConnectionString.h"
 #include "profile/ProductProfile.h"
 #include "ui/Unit1.h"
@@ -13,10 +14,11 @@ bool Tfrm_SistemBilgileri::ConnectWith(const std::string& password, const std::s
   if (ADOConnection1->IsOpen()) ADOConnection1->Close();
   ADOConnection1->SetConnectionString(platform::ProductConnectionString(
       password, login, catalog, FServerName + "\\" + profile::kInstanceName));
+  // Any failure of the open is a result, not an error.
   try {
     ADOConnection1->Open();
     return true;
-  } catch (const platform::AppError&) {
+  } catch (const std::exception&) {
     return false;
   }
 }
@@ -42,7 +44,7 @@ bool Tfrm_SistemBilgileri::AttachKontrol() {
       if (attach_rows_->Field("DATABASE_NAME") == profile::kDatabaseName) return true;
     }
     return false;
-  } catch (const platform::AppError&) {
+  } catch (const std::exception&) {
     return false;
   }
 }

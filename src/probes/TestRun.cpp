@@ -28,11 +28,13 @@ void Tfrm_SistemBilgileri::btn_ileriClick() {
   view_.SetVisible(Ctl::btn_ileri, false);
   view_.SetVisible(Ctl::btn_iptal, false);
   for (std::size_t i = 0; i < kSteps.size(); ++i) {
+    running_step_ = static_cast<int>(i) + 1;
     (this->*kSteps[i])();
     // Between steps the window repaints and handles queued input; an error
     // raised by a step leaves the window in its running state.
     if (i + 1 < kSteps.size()) view_.ProcessMessages();
   }
+  running_step_ = 0;
   view_.SetVisible(Ctl::cxLabel1, false);
   view_.SetVisible(Ctl::btn_ileri, true);
   view_.SetVisible(Ctl::btn_iptal, true);

@@ -101,6 +101,9 @@ class Tfrm_SistemBilgileri {
   std::string path_dialog_file_name;
 
   const profile::Settings& settings() const { return settings_; }
+  // The step the test run is at (1 to 13), 0 when no run is in progress; after
+  // an error has ended a run it still names the step that raised.
+  int running_step() const { return running_step_; }
 
  protected:
   void SetOutcome(Ctl field, const probes::StepOutcome& outcome);
@@ -116,6 +119,7 @@ class Tfrm_SistemBilgileri {
   profile::Settings settings_;
   // The listing of attach_query, discarded at each call of AttachKontrol.
   std::unique_ptr<platform::RowSet> attach_rows_;
+  int running_step_ = 0;
 };
 
 }  // namespace velkor::ui

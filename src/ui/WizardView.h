@@ -20,6 +20,8 @@ class WizardView {
   virtual void SetText(Ctl control, const std::string& text) = 0;
   virtual std::string GetText(Ctl control) = 0;
   virtual void SetColor(Ctl control, Color color) = 0;
+  // A result field's background colour as it stands (white until set).
+  virtual Color GetColor(Ctl control) = 0;
   virtual void SetVisible(Ctl control, bool visible) = 0;
   // Repaints and handles all queued input, running its handlers to their end.
   virtual void ProcessMessages() = 0;

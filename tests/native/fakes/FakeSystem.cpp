@@ -113,6 +113,16 @@ std::string MemoryFiles::ReadIni(const std::string& content, const std::string& 
   return fallback;
 }
 
+void FakeVersion::Report(const ReportedSystem& s) {
+  info.major = s.major;
+  info.minor = s.minor;
+  info.build_number = s.build_number;
+  info.platform_id = s.platform;
+  info.csd_version = s.csd;
+  info.product_type = s.product_type;
+  info.suite_mask = s.suite_mask;
+}
+
 bool FakeVersion::Basic(platform::OsVersionInfo& out) {
   ++basic_calls;
   if (!basic_ok) return false;

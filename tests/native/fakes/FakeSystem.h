@@ -40,8 +40,17 @@ class MemoryFiles : public platform::FileSystem {
   static std::string Norm(const std::string& path);
 };
 
+// The version a fake system reports; build_number is dwBuildNumber as a whole.
+struct ReportedSystem {
+  std::uint32_t major, minor, build_number, platform;
+  const char* csd;
+  std::uint8_t product_type;
+  std::uint16_t suite_mask;
+};
+
 class FakeVersion : public platform::VersionQuery {
  public:
+  void Report(const ReportedSystem& s);
   bool basic_ok = true;
   bool extended_ok = true;
   platform::OsVersionInfoEx info;

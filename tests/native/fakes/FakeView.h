@@ -43,6 +43,7 @@ class FakeView : public ui::WizardView {
   void SetText(ui::Ctl control, const std::string& text) override;
   std::string GetText(ui::Ctl control) override;
   void SetColor(ui::Ctl control, ui::Color color) override;
+  ui::Color GetColor(ui::Ctl control) override { return controls[control].color; }
   void SetVisible(ui::Ctl control, bool visible) override;
   void ProcessMessages() override;
   void Pause(unsigned milliseconds) override;

@@ -100,8 +100,11 @@ extern "C" void on_signal(int) { tds::stop_signal_raise(); }
 int bind_socket(int type, const in_addr& addr, int port) {
     int fd = socket(AF_INET, type | SOCK_CLOEXEC, 0);
     if (fd < 0) return -1;
-    int one = 1;
-    setsockopt(fd, SOL_SOCKET, SO_REUSEADDR, &one, sizeof one);
+    // TCP only: on UDP, SO_REUSEADDR would let two servers share one Browser port.
+    if (type == SOCK_STREAM) {
+        int one = 1;
+        setsockopt(fd, SOL_SOCKET, SO_REUSEADDR, &one, sizeof one);
+    }
     sockaddr_in sa{};
     sa.sin_family = AF_INET;
     sa.sin_addr = addr;

@@ -70,6 +70,18 @@ ReadResult Connection::read_exact(std::uint8_t* buf, std::size_t n) {
     return ReadResult::Ok;
 }
 
+namespace {
+bool known_type(std::uint8_t t) {
+    switch (t) {
+        case kSqlBatch: case kRpc: case kAttention: case kBulkLoad: case kTransactionManager:
+        case kLogin7: case kSspi: case kPrelogin:
+            return true;
+        default:
+            return false;
+    }
+}
+}  // namespace
+
 ReadResult Connection::read_message(Message& out) {
     out.payload.clear();
     bool first = true;
@@ -80,6 +92,7 @@ ReadResult Connection::read_message(Message& out) {
         std::uint8_t type = hdr[0];
         std::uint8_t status = hdr[1];
         std::size_t len = std::size_t((hdr[2] << 8) | hdr[3]);
+        if (!known_type(type)) throw ProtocolError("unknown packet type " + std::to_string(type));
         if (len < kHeaderSize) throw ProtocolError("packet length shorter than its header");
         if (first) {
             out.type = type;

@@ -296,9 +296,10 @@ void run_session(int fd, unsigned long id, const std::string& peer, ServerContex
             reason = std::string("internal_error: ") + e.what();
         }
     }
+    // Recorded before closing, so a client that sees the close also finds the line.
+    ctx.recorder.event(id, "disconnect", {{"reason", reason}});
     shutdown(fd, SHUT_RDWR);
     close(fd);
-    ctx.recorder.event(id, "disconnect", {{"reason", reason}});
 }
 
 }  // namespace tds

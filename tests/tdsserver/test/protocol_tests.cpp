@@ -1,1 +1,336 @@
-int placeholder;
+// tdsserver at the byte level: Browser datagrams, malformed packets, command line, SIGTERM.
+#include "bytes.hpp"
+#include "login.hpp"
+#include "server_process.hpp"
+
+#include <gtest/gtest.h>
+
+#include <arpa/inet.h>
+#include <chrono>
+#include <netinet/in.h>
+#include <poll.h>
+#include <sys/socket.h>
+#include <unistd.h>
+
+#include <string>
+#include <vector>
+
+using namespace tdstest;
+using tds::Bytes;
+
+namespace {
+
+const char* const kInstance = "VELKOR2010";
+
+struct ServerHere {
+    TempDir dir;
+    std::unique_ptr<ServerProcess> server;
+    explicit ServerHere(ServerConfig cfg = {}, const std::string& instance = kInstance) {
+        if (cfg.databases.empty()) cfg.databases = {"master"};
+        write_file_atomic(dir.file("server.conf"), cfg.text());
+        server = std::make_unique<ServerProcess>(next_address(), dir.file("server.conf"), dir.file("record.log"),
+                                                 instance, std::vector<std::string>{});
+    }
+    std::vector<RecordLine> record() const { return read_record(dir.file("record.log")); }
+};
+
+// ------------------------------------------------------------ sockets
+
+sockaddr_in socket_address(const std::string& addr, int port) {
+    sockaddr_in sa{};
+    sa.sin_family = AF_INET;
+    sa.sin_port = htons(std::uint16_t(port));
+    inet_pton(AF_INET, addr.c_str(), &sa.sin_addr);
+    return sa;
+}
+
+// Sends one datagram to the Browser port and returns the answer ("" when none within wait_ms).
+std::string browser_ask(const std::string& addr, const std::string& request, int wait_ms) {
+    int fd = socket(AF_INET, SOCK_DGRAM, 0);
+    sockaddr_in sa = socket_address(addr, 1434);
+    sendto(fd, request.data(), request.size(), 0, reinterpret_cast<sockaddr*>(&sa), sizeof sa);
+    std::string answer;
+    pollfd p{fd, POLLIN, 0};
+    if (poll(&p, 1, wait_ms) > 0) {
+        char buf[2048];
+        ssize_t n = recv(fd, buf, sizeof buf, 0);
+        if (n > 0) answer.assign(buf, std::size_t(n));
+    }
+    close(fd);
+    return answer;
+}
+
+class Client {
+public:
+    Client(const std::string& addr, int port) {
+        fd_ = socket(AF_INET, SOCK_STREAM, 0);
+        sockaddr_in sa = socket_address(addr, port);
+        connected_ = connect(fd_, reinterpret_cast<sockaddr*>(&sa), sizeof sa) == 0;
+    }
+    ~Client() { close(fd_); }
+    bool connected() const { return connected_; }
+    void send_raw(const Bytes& b) { send(fd_, b.data(), b.size(), MSG_NOSIGNAL); }
+    void send_packet(std::uint8_t type, const Bytes& payload, std::uint8_t status = 1) {
+        Bytes p = {type, status, std::uint8_t((payload.size() + 8) >> 8), std::uint8_t(payload.size() + 8), 0, 0, 1, 0};
+        p.insert(p.end(), payload.begin(), payload.end());
+        send_raw(p);
+    }
+    // Reads one whole response message; false on close or timeout.
+    bool read_message(Bytes& payload, int wait_ms = 3000) {
+        payload.clear();
+        for (;;) {
+            Bytes hdr;
+            if (!read_exact(8, hdr, wait_ms)) return false;
+            std::size_t len = std::size_t((hdr[2] << 8) | hdr[3]);
+            if (len < 8) return false;
+            Bytes body;
+            if (!read_exact(len - 8, body, wait_ms)) return false;
+            payload.insert(payload.end(), body.begin(), body.end());
+            if (hdr[1] & 1) return true;
+        }
+    }
+    // True when the server closes the connection within wait_ms.
+    bool closed_by_server(int wait_ms) {
+        pollfd p{fd_, POLLIN, 0};
+        if (poll(&p, 1, wait_ms) <= 0) return false;
+        char c;
+        return recv(fd_, &c, 1, 0) <= 0;
+    }
+
+private:
+    bool read_exact(std::size_t n, Bytes& out, int wait_ms) {
+        out.resize(n);
+        std::size_t got = 0;
+        while (got < n) {
+            pollfd p{fd_, POLLIN, 0};
+            if (poll(&p, 1, wait_ms) <= 0) return false;
+            ssize_t r = recv(fd_, out.data() + got, n - got, 0);
+            if (r <= 0) return false;
+            got += std::size_t(r);
+        }
+        return true;
+    }
+    int fd_;
+    bool connected_ = false;
+};
+
+Bytes valid_prelogin() {
+    // VERSION, ENCRYPTION (off), terminator.
+    return {0x00, 0x00, 0x0B, 0x00, 0x06, 0x01, 0x00, 0x11, 0x00, 0x01, 0xFF, 9, 0, 0, 0, 0, 0, 0};
+}
+
+// The server still answers a well-formed PRELOGIN with ENCRYPTION = not supported.
+void expect_prelogin_works(const ServerProcess& s) {
+    Client c(s.addr(), s.port());
+    ASSERT_TRUE(c.connected());
+    c.send_packet(18, valid_prelogin());
+    Bytes answer;
+    ASSERT_TRUE(c.read_message(answer));
+    tds::Prelogin p = tds::parse_prelogin(answer);
+    EXPECT_EQ(p.encryption, 2);
+    EXPECT_TRUE(p.has_version);
+}
+
+// ------------------------------------------------------------ Browser
+
+struct BrowserCase {
+    const char* name;
+    std::string request;
+    bool answered;
+};
+
+void PrintTo(const BrowserCase& c, std::ostream* os) { *os << c.name; }
+
+class Browser : public ::testing::TestWithParam<BrowserCase> {};
+
+TEST_P(Browser, AnswersOnlyForItsInstance) {
+    const BrowserCase& c = GetParam();
+    ServerHere h;
+    std::string answer = browser_ask(h.server->addr(), c.request, c.answered ? 3000 : 500);
+    if (!c.answered) {
+        EXPECT_EQ(answer, "");
+        return;
+    }
+    ASSERT_GE(answer.size(), 3u);
+    EXPECT_EQ(static_cast<unsigned char>(answer[0]), 0x05);
+    std::size_t len = static_cast<unsigned char>(answer[1]) | (static_cast<unsigned char>(answer[2]) << 8);
+    EXPECT_EQ(len, answer.size() - 3);
+    std::string text = answer.substr(3);
+    EXPECT_EQ(text.rfind("ServerName;", 0), 0u) << text;
+    EXPECT_NE(text.find(";InstanceName;" + std::string(kInstance) + ";IsClustered;No;Version;"), std::string::npos)
+        << text;
+    const std::string tail = ";tcp;" + std::to_string(h.server->port()) + ";;";
+    ASSERT_GE(text.size(), tail.size());
+    EXPECT_EQ(text.substr(text.size() - tail.size()), tail) << text;
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Cases, Browser,
+    ::testing::Values(BrowserCase{"UnicastInstance", std::string("\x04") + kInstance, true},
+                      BrowserCase{"InstanceOtherCaseWithNul", std::string("\x04velkor2010\0", 12), true},
+                      BrowserCase{"UnicastAll", "\x03", true},
+                      BrowserCase{"BroadcastAll", "\x02", true},
+                      BrowserCase{"OtherInstance", "\x04MSSQLSERVER", false},
+                      BrowserCase{"InstancePrefixOnly", "\x04VELKOR", false},
+                      BrowserCase{"UnknownRequest", "\x0F", false}),
+    [](const auto& info) { return std::string(info.param.name); });
+
+// ------------------------------------------------------------ malformed input
+
+struct MalformedCase {
+    const char* name;
+    Bytes bytes;  // sent as is on a fresh connection
+};
+
+void PrintTo(const MalformedCase& c, std::ostream* os) { *os << c.name; }
+
+Bytes packet(std::uint8_t type, const Bytes& payload, std::uint16_t declared_len = 0) {
+    std::uint16_t len = declared_len ? declared_len : std::uint16_t(payload.size() + 8);
+    Bytes p = {type, 1, std::uint8_t(len >> 8), std::uint8_t(len), 0, 0, 1, 0};
+    p.insert(p.end(), payload.begin(), payload.end());
+    return p;
+}
+
+Bytes login7_with(std::uint32_t total, std::uint16_t user_off, std::uint16_t user_len) {
+    Bytes l(94, 0);
+    for (int i = 0; i < 4; ++i) l[i] = std::uint8_t(total >> (8 * i));
+    l[4] = 0x02; l[5] = 0x00; l[6] = 0x09; l[7] = 0x72;
+    l[40] = std::uint8_t(user_off); l[41] = std::uint8_t(user_off >> 8);
+    l[42] = std::uint8_t(user_len); l[43] = std::uint8_t(user_len >> 8);
+    return l;
+}
+
+class Malformed : public ::testing::TestWithParam<MalformedCase> {};
+
+TEST_P(Malformed, ConnectionClosedAndServerKeepsServing) {
+    ServerHere h;
+    {
+        Client c(h.server->addr(), h.server->port());
+        ASSERT_TRUE(c.connected());
+        c.send_raw(GetParam().bytes);
+        EXPECT_TRUE(c.closed_by_server(3000)) << "server kept a malformed connection open";
+    }
+    expect_prelogin_works(*h.server);
+    auto malformed = events_named(h.record(), "malformed");
+    EXPECT_EQ(malformed.size(), 1u);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Cases, Malformed,
+    ::testing::Values(
+        MalformedCase{"TextInsteadOfTds", Bytes{'G', 'E', 'T', ' ', '/', ' ', 'H', 'T', 'T', 'P', '/', '1', '.', '1', '\r', '\n', '\r', '\n'}},
+        MalformedCase{"LengthShorterThanHeader", packet(18, {}, 4)},
+        MalformedCase{"PreloginOptionOutside", packet(18, {0x00, 0xFF, 0x00, 0x00, 0x06, 0xFF})},
+        MalformedCase{"PreloginWithoutTerminator", packet(18, {0x00, 0x00, 0x05, 0x00, 0x00})},
+        MalformedCase{"Login7TooShort", packet(16, Bytes(20, 0))},
+        MalformedCase{"Login7LengthFieldTooBig", packet(16, login7_with(5000, 94, 0))},
+        MalformedCase{"Login7FieldOutside", packet(16, login7_with(94, 90, 200))},
+        MalformedCase{"BatchBeforeLogin", packet(1, {'s', 0, 'e', 0, 'l', 0})},
+        MalformedCase{"UnknownPacketType", packet(0x77, {1, 2, 3})}),
+    [](const auto& info) { return std::string(info.param.name); });
+
+TEST(Robustness, TruncatedPacketThenCloseLeavesServerRunning) {
+    ServerHere h;
+    for (std::size_t cut = 1; cut < 12; ++cut) {
+        Client c(h.server->addr(), h.server->port());
+        Bytes p = packet(18, valid_prelogin());
+        p.resize(cut);
+        c.send_raw(p);
+    }
+    expect_prelogin_works(*h.server);
+}
+
+TEST(Robustness, PreloginAnswerSplitAcrossPacketsIsAssembled) {
+    ServerHere h;
+    Client c(h.server->addr(), h.server->port());
+    Bytes pl = valid_prelogin();
+    Bytes first(pl.begin(), pl.begin() + 7), second(pl.begin() + 7, pl.end());
+    c.send_packet(18, first, /*status=*/0);
+    c.send_packet(18, second, /*status=*/1);
+    Bytes answer;
+    ASSERT_TRUE(c.read_message(answer));
+    EXPECT_EQ(tds::parse_prelogin(answer).encryption, 2);
+    EXPECT_EQ(events_named(h.record(), "prelogin").size(), 1u);
+}
+
+// ------------------------------------------------------------ process
+
+TEST(Process, SigtermEndsServerWithOpenConnections) {
+    ServerConfig cfg;
+    cfg.never_answer_login = true;
+    ServerHere h(cfg);
+    Client idle(h.server->addr(), h.server->port());
+    Client mid(h.server->addr(), h.server->port());
+    mid.send_packet(18, valid_prelogin());
+    Bytes answer;
+    ASSERT_TRUE(mid.read_message(answer));
+    mid.send_packet(16, Bytes{0x00});  // incomplete login: the session stays busy reading
+    auto start = std::chrono::steady_clock::now();
+    int status = h.server->stop(5000);
+    double secs = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+    EXPECT_EQ(status, 0);
+    EXPECT_LT(secs, 3.0);
+    EXPECT_TRUE(idle.closed_by_server(1000));
+}
+
+struct ArgsCase {
+    const char* name;
+    std::vector<std::string> args;
+    int expect_exit;
+};
+
+void PrintTo(const ArgsCase& c, std::ostream* os) { *os << c.name; }
+
+class CommandLine : public ::testing::TestWithParam<ArgsCase> {};
+
+TEST_P(CommandLine, RejectsBadArguments) {
+    std::vector<std::string> argv = {env_or("TDSSERVER_BIN", "tdsserver")};
+    argv.insert(argv.end(), GetParam().args.begin(), GetParam().args.end());
+    RunResult r = run_command(argv, "", {}, 5000);
+    EXPECT_FALSE(r.timed_out);
+    EXPECT_EQ(r.exit_code, GetParam().expect_exit) << r.output;
+    EXPECT_NE(r.output.rfind("PORT ", 0), 0u) << r.output;
+    EXPECT_EQ(r.output.find("\nPORT "), std::string::npos) << r.output;
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Cases, CommandLine,
+    ::testing::Values(ArgsCase{"NonLoopbackAddress", {"--addr", "10.1.2.3", "--port", "0"}, 2},
+                      ArgsCase{"AnyAddress", {"--addr", "0.0.0.0"}, 2},
+                      ArgsCase{"HostName", {"--addr", "localhost"}, 2},
+                      ArgsCase{"MissingAddress", {"--port", "0"}, 2},
+                      ArgsCase{"BadPort", {"--addr", "127.0.0.9", "--port", "70000"}, 2},
+                      ArgsCase{"UnknownOption", {"--addr", "127.0.0.9", "--verbose", "1"}, 2}),
+    [](const auto& info) { return std::string(info.param.name); });
+
+TEST(Process, SecondServerCannotTakeTheBrowserPortOfAnAddress) {
+    ServerHere h;
+    RunResult r = run_command({env_or("TDSSERVER_BIN", "tdsserver"), "--addr", h.server->addr(), "--instance", "OTHER"},
+                              "", {}, 5000);
+    EXPECT_EQ(r.exit_code, 1) << r.output;
+    EXPECT_EQ(r.output.find("PORT "), std::string::npos) << r.output;
+    // The first server still owns the port and answers for its instance.
+    EXPECT_NE(browser_ask(h.server->addr(), std::string("\x04") + kInstance, 3000), "");
+}
+
+TEST(Process, PortFileMatchesPortLine) {
+    TempDir dir;
+    write_file_atomic(dir.file("server.conf"), "database master\n");
+    ServerProcess s(next_address(), dir.file("server.conf"), dir.file("record.log"), "", {},
+                    {"--port-file", dir.file("port")});
+    EXPECT_EQ(std::stoi(read_file(dir.file("port"))), s.port());
+    expect_prelogin_works(s);
+}
+
+TEST(Process, RefusedConnectionIsClosedAtOnceAndRecorded) {
+    ServerConfig cfg;
+    cfg.refuse_connections = true;
+    ServerHere h(cfg);
+    Client c(h.server->addr(), h.server->port());
+    EXPECT_TRUE(c.closed_by_server(2000));
+    auto disconnects = events_named(h.record(), "disconnect");
+    ASSERT_EQ(disconnects.size(), 1u);
+    EXPECT_EQ(disconnects[0].fields["reason"], "refused");
+}
+
+}  // namespace

@@ -185,6 +185,19 @@ ServerProcess::ServerProcess(std::string addr, std::string config_path, std::str
                              std::string instance, std::vector<std::string> extra_env,
                              std::vector<std::string> extra_args)
     : addr_(std::move(addr)) {
+    // An address may be taken by another test run on the same machine (the Browser
+    // port 1434 is per address): then move on to the next free address.
+    std::string last_error;
+    for (int attempt = 0; attempt < 10; ++attempt) {
+        if (attempt > 0) addr_ = next_address();
+        if (start(config_path, record_path, instance, extra_env, extra_args, last_error)) return;
+    }
+    throw std::runtime_error(last_error);
+}
+
+bool ServerProcess::start(const std::string& config_path, const std::string& record_path,
+                          const std::string& instance, const std::vector<std::string>& extra_env,
+                          const std::vector<std::string>& extra_args, std::string& error) {
     std::vector<std::string> argv = {env_or("TDSSERVER_BIN", "tdsserver"), "--addr", addr_, "--port", "0",
                                      "--config", config_path, "--record", record_path};
     if (!instance.empty()) {
@@ -221,9 +234,11 @@ ServerProcess::ServerProcess(std::string addr, std::string config_path, std::str
     close(out[0]);
     if (got.rfind("PORT ", 0) != 0) {
         stop(1000);
-        throw std::runtime_error("tdsserver on " + addr_ + " did not report its port (got '" + got + "')");
+        error = "tdsserver on " + addr_ + " did not report its port (got '" + got + "')";
+        return false;
     }
     port_ = std::atoi(got.c_str() + 5);
+    return true;
 }
 
 ServerProcess::~ServerProcess() {

@@ -63,6 +63,7 @@ std::vector<RecordLine> events_named(const std::vector<RecordLine>& all, const s
 class ServerProcess {
 public:
     // extra_env: NAME=VALUE entries added to the server's environment (passwords go here).
+    // When addr is busy the server is started on the next address from next_address().
     ServerProcess(std::string addr, std::string config_path, std::string record_path, std::string instance,
                   std::vector<std::string> extra_env, std::vector<std::string> extra_args = {});
     ~ServerProcess();
@@ -77,6 +78,9 @@ public:
     int stop(int timeout_ms = 5000);
 
 private:
+    bool start(const std::string& config_path, const std::string& record_path, const std::string& instance,
+               const std::vector<std::string>& extra_env, const std::vector<std::string>& extra_args,
+               std::string& error);
     std::string addr_;
     pid_t pid_ = -1;
     int port_ = 0;

@@ -1,1 +1,154 @@
-int placeholder;
+// In-process checks of the decoders and parsers, including that they survive hostile bytes.
+#include "bytes.hpp"
+#include "config.hpp"
+#include "login.hpp"
+#include "record.hpp"
+#include "requests.hpp"
+#include "statements.hpp"
+
+#include <gtest/gtest.h>
+
+#include <random>
+#include <string>
+
+using namespace tds;
+
+namespace {
+
+// What a client does to a password: nibble swap, then XOR 0xA5, on the UTF-16LE bytes.
+Bytes encode_password(const std::string& utf8) {
+    ByteWriter w;
+    w.ucs2(utf8);
+    Bytes b = w.data();
+    for (auto& x : b) x = std::uint8_t((((x << 4) & 0xF0) | ((x >> 4) & 0x0F)) ^ 0xA5);
+    return b;
+}
+
+Bytes build_login7(const std::string& user, const std::string& password, const std::string& db) {
+    std::vector<std::pair<std::size_t, Bytes>> fields;  // offset slot -> bytes
+    auto ucs = [](const std::string& s) { ByteWriter w; w.ucs2(s); return w.data(); };
+    fields = {{40, ucs(user)}, {44, encode_password(password)}, {68, ucs(db)}};
+    Bytes l(94, 0);
+    l[4] = 0x04; l[7] = 0x74;
+    std::size_t off = 94;
+    for (auto& f : fields) {
+        l[f.first] = std::uint8_t(off); l[f.first + 1] = std::uint8_t(off >> 8);
+        std::size_t n = f.second.size() / 2;
+        l[f.first + 2] = std::uint8_t(n); l[f.first + 3] = std::uint8_t(n >> 8);
+        l.insert(l.end(), f.second.begin(), f.second.end());
+        off += f.second.size();
+    }
+    for (int i = 0; i < 4; ++i) l[i] = std::uint8_t(l.size() >> (8 * i));
+    return l;
+}
+
+TEST(Login7, DecodesFieldsAndPassword) {
+    const std::string passwords[] = {"", "p;w'd\" x", "\xC3\xA4\xE2\x82\xAC\xF0\x9F\x98\x80", std::string(128, 'z')};
+    for (const std::string& pw : passwords) {
+        Login7 l = parse_login7(build_login7("sa", pw, "VELKOR_Data"));
+        EXPECT_EQ(l.user_name, "sa");
+        EXPECT_EQ(l.database, "VELKOR_Data");
+        EXPECT_TRUE(l.password == pw) << "password decoded wrongly (length " << pw.size() << ")";
+        EXPECT_EQ(l.tds_version, 0x74000004u);
+    }
+}
+
+// Every prefix and many random corruptions either parse or raise ProtocolError.
+template <typename Parse>
+void survives_hostile_input(const Bytes& valid, Parse parse) {
+    for (std::size_t n = 0; n <= valid.size(); ++n) {
+        Bytes cut(valid.begin(), valid.begin() + std::ptrdiff_t(n));
+        try { parse(cut); } catch (const ProtocolError&) {}
+    }
+    std::mt19937 rng(12345);
+    for (int i = 0; i < 3000; ++i) {
+        Bytes b = valid;
+        for (int k = 0; k < 4; ++k) b[rng() % b.size()] = std::uint8_t(rng());
+        try { parse(b); } catch (const ProtocolError&) {}
+    }
+}
+
+TEST(Robustness, ParsersSurviveTruncationAndCorruption) {
+    survives_hostile_input(build_login7("sa", "secret", "master"), [](const Bytes& b) { parse_login7(b); });
+    survives_hostile_input(build_prelogin_response(), [](const Bytes& b) { parse_prelogin(b); });
+    ByteWriter rpc;
+    rpc.u32le(22); rpc.u32le(18); rpc.u16le(2); for (int i = 0; i < 12; ++i) rpc.u8(0);
+    rpc.u16le(0xFFFF); rpc.u16le(10); rpc.u16le(0);
+    rpc.u8(0); rpc.u8(0); rpc.u8(0xE7); rpc.u16le(8000); for (int i = 0; i < 5; ++i) rpc.u8(0);
+    rpc.u16le(4); rpc.ucs2("go");
+    survives_hostile_input(rpc.data(), [](const Bytes& b) { parse_rpc(b, true); });
+    survives_hostile_input(rpc.data(), [](const Bytes& b) { parse_sql_batch(b, true); });
+}
+
+TEST(Rpc, ExecuteSqlStatementIsDecoded) {
+    ByteWriter w;
+    w.u32le(22); w.u32le(18); w.u16le(2); for (int i = 0; i < 12; ++i) w.u8(0);
+    w.u16le(0xFFFF); w.u16le(10); w.u16le(0);
+    const std::string stmt = "RESTORE DATABASE [x] FROM DISK = N'\xC3\xA4.bak'";
+    ByteWriter text; text.ucs2(stmt);
+    w.u8(0); w.u8(0); w.u8(0xE7); w.u16le(8000); for (int i = 0; i < 5; ++i) w.u8(0);
+    w.u16le(std::uint16_t(text.size())); w.raw(text.data());
+    RpcRequest r = parse_rpc(w.data(), true);
+    EXPECT_EQ(r.proc_name, "sp_executesql");
+    ASSERT_EQ(r.params.size(), 1u);
+    ASSERT_TRUE(r.params[0].text.has_value());
+    EXPECT_EQ(*r.params[0].text, stmt);
+}
+
+TEST(Prelogin, AnswerSaysEncryptionNotSupported) {
+    Prelogin p = parse_prelogin(build_prelogin_response());
+    EXPECT_EQ(p.encryption, 2);
+    EXPECT_TRUE(p.has_version);
+}
+
+struct SpDatabasesCase { const char* sql; bool match; };
+
+TEST(Statements, RecognisesSpDatabasesSpellings) {
+    const SpDatabasesCase cases[] = {
+        {"EXEC sp_databases", true}, {"exec sp_databases;", true}, {"  EXECUTE\n\tsp_databases  ", true},
+        {"exec [sp_databases]", true}, {"EXEC dbo.sp_databases", true}, {"EXEC master.dbo.sp_databases", true},
+        {"EXEC sp_databasesx", false}, {"sp_databases", false}, {"EXEC sp_databases 1", false},
+        {"SELECT 'EXEC sp_databases'", false}, {"EXECsp_databases", false}};
+    for (const auto& c : cases) EXPECT_EQ(is_exec_sp_databases(c.sql), c.match) << c.sql;
+}
+
+struct ConfigCase { const char* name; const char* text; bool valid; };
+
+TEST(Config, ParsesAndRejects) {
+    const ConfigCase cases[] = {
+        {"empty", "", true},
+        {"full", "account sa\npassword  a b;c'\"\nallow Db1, Db2\ndatabase Db1\ndatabase Db2\n"
+                 "restore error 3201 Cannot open.\ndelay_login_ms 10\ndrop_mid_result yes\n", true},
+        {"comments and CRLF", "# c\r\ndatabase master\r\n", true},
+        {"password before account", "password x\n", false},
+        {"unknown key", "colour blue\n", false},
+        {"bad number", "delay_batch_ms soon\n", false},
+        {"bad bool", "refuse_connections maybe\n", false},
+        {"restore without number", "restore error oops\n", false}};
+    for (const auto& c : cases) {
+        bool ok = true;
+        try { parse_config(c.text); } catch (const std::exception&) { ok = false; }
+        EXPECT_EQ(ok, c.valid) << c.name;
+    }
+    Config cfg = parse_config(cases[1].text);
+    ASSERT_EQ(cfg.accounts.size(), 1u);
+    EXPECT_EQ(cfg.accounts[0].password, " a b;c'\"");  // everything after one separator
+    EXPECT_FALSE(cfg.accounts[0].any_database);
+    EXPECT_TRUE(Config::account_may_open(cfg.accounts[0], "db2"));
+    EXPECT_FALSE(Config::account_may_open(cfg.accounts[0], "master"));
+    EXPECT_FALSE(cfg.restore.ok);
+    EXPECT_EQ(cfg.restore.error_number, 3201);
+    EXPECT_EQ(cfg.restore.error_message, "Cannot open.");
+    EXPECT_EQ(cfg.delay_login_ms, 10);
+    EXPECT_TRUE(cfg.drop_mid_result);
+}
+
+TEST(Text, Utf16RoundTripAndRecordEscaping) {
+    const std::string s = "a\xC3\xA4\xE2\x82\xAC\xF0\x9F\x98\x80z";
+    ByteWriter w;
+    w.ucs2(s);
+    EXPECT_EQ(utf16le_to_utf8(w.data().data(), w.size()), s);
+    EXPECT_EQ(escape_field(std::string("a\tb\\c\r\nd\0e", 10)), "a\\tb\\\\c\\r\\nd\\x00e");
+}
+
+}  // namespace

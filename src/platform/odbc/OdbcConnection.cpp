@@ -1,0 +1,288 @@
+#include "platform/odbc/OdbcConnection.h"
+
+#ifdef _WIN32
+#include <windows.h>  // sql.h needs the Windows types first
+#endif
+#include <sql.h>
+#include <sqlext.h>
+
+#include <algorithm>
+
+#include "platform/AppError.h"
+#include "platform/ConnectionString.h"
+#include "profile/Text.h"
+
+namespace velkor::platform::odbc {
+
+static_assert(sizeof(SQLWCHAR) == sizeof(char16_t), "ODBC wide characters are UTF-16");
+
+struct OdbcConnection::Statement {
+  SQLHSTMT handle = SQL_NULL_HSTMT;
+  void Free() {
+    if (handle != SQL_NULL_HSTMT) SQLFreeHandle(SQL_HANDLE_STMT, handle);
+    handle = SQL_NULL_HSTMT;
+  }
+  ~Statement() { Free(); }
+};
+
+namespace {
+
+std::basic_string<SQLWCHAR> ToSql(const std::string& utf8) {
+  const std::u16string units = profile::Utf8ToUtf16(utf8);
+  return std::basic_string<SQLWCHAR>(units.begin(), units.end());
+}
+
+std::string FromSql(const SQLWCHAR* text, std::size_t length) {
+  return profile::Utf16ToUtf8(std::u16string(text, text + length));
+}
+
+// The driver's own diagnostic records, one a line. Only driver text goes in
+// here, never the connection string, so no password can reach a message.
+std::string Diagnostics(SQLSMALLINT type, SQLHANDLE handle, const char* fallback) {
+  std::string out;
+  if (handle != SQL_NULL_HANDLE) {
+    for (SQLSMALLINT record = 1; record <= 20; ++record) {
+      SQLWCHAR state[6] = {};
+      SQLINTEGER native = 0;
+      std::basic_string<SQLWCHAR> message(1024, 0);
+      SQLSMALLINT length = 0;
+      SQLRETURN rc = SQLGetDiagRecW(type, handle, record, state, &native, &message[0],
+                                    static_cast<SQLSMALLINT>(message.size()), &length);
+      if (rc == SQL_SUCCESS_WITH_INFO && length >= static_cast<SQLSMALLINT>(message.size())) {
+        message.assign(static_cast<std::size_t>(length) + 1, 0);
+        rc = SQLGetDiagRecW(type, handle, record, state, &native, &message[0],
+                            static_cast<SQLSMALLINT>(message.size()), &length);
+      }
+      if (!SQL_SUCCEEDED(rc)) break;
+      const auto used = std::min<std::size_t>(static_cast<std::size_t>(std::max<SQLSMALLINT>(length, 0)),
+                                              message.size() - 1);
+      if (!out.empty()) out += '\n';
+      out += FromSql(message.data(), used);
+    }
+  }
+  return out.empty() ? fallback : out;
+}
+
+[[noreturn]] void Fail(SQLSMALLINT type, SQLHANDLE handle, const char* fallback) {
+  throw AppError(Diagnostics(type, handle, fallback));
+}
+
+bool SameName(const std::string& a, const std::string& b) {
+  return a.size() == b.size() && profile::LowerCaseText(a) == profile::LowerCaseText(b);
+}
+
+// The value of one column of the current row, read piece by piece so that
+// values longer than the buffer arrive whole.
+std::string ReadColumn(SQLHSTMT stmt, SQLUSMALLINT column) {
+  std::u16string value;
+  SQLWCHAR buffer[64];
+  for (;;) {
+    SQLLEN indicator = 0;
+    const SQLRETURN rc = SQLGetData(stmt, column, SQL_C_WCHAR, buffer, sizeof buffer, &indicator);
+    if (rc == SQL_NO_DATA) break;
+    if (!SQL_SUCCEEDED(rc)) Fail(SQL_HANDLE_STMT, stmt, "The column could not be read.");
+    if (indicator == SQL_NULL_DATA) return "";
+    const std::size_t room = sizeof buffer / sizeof buffer[0] - 1;  // one for the terminator
+    std::size_t got = room;
+    if (indicator != SQL_NO_TOTAL && static_cast<std::size_t>(indicator) / sizeof(SQLWCHAR) < room)
+      got = static_cast<std::size_t>(indicator) / sizeof(SQLWCHAR);
+    value.append(buffer, buffer + got);
+    if (rc == SQL_SUCCESS) break;  // SQL_SUCCESS_WITH_INFO: truncated, more to come
+  }
+  return profile::Utf16ToUtf8(value);
+}
+
+class OdbcRowSet : public RowSet {
+ public:
+  OdbcRowSet(std::shared_ptr<OdbcConnection::Statement> statement,
+             std::vector<std::string> columns)
+      : statement_(std::move(statement)), columns_(std::move(columns)) {}
+
+  bool Next() override {
+    values_.clear();
+    if (columns_.empty()) return false;  // no rows, or all read
+    if (statement_->handle == SQL_NULL_HSTMT)
+      throw AppError("Operation is not allowed when the object is closed.");
+    const SQLRETURN rc = SQLFetch(statement_->handle);
+    if (rc == SQL_NO_DATA) {
+      statement_->Free();  // the cursor is done; the connection is free for others
+      columns_.clear();
+      return false;
+    }
+    if (!SQL_SUCCEEDED(rc)) Fail(SQL_HANDLE_STMT, statement_->handle, "The row could not be read.");
+    // Every column in order: drivers need not allow going back to an earlier one.
+    for (std::size_t i = 0; i < columns_.size(); ++i)
+      values_.push_back(ReadColumn(statement_->handle, static_cast<SQLUSMALLINT>(i + 1)));
+    return true;
+  }
+
+  std::string Field(const std::string& column) override {
+    if (values_.empty()) throw AppError("Either BOF or EOF is True, or the current record has been deleted.");
+    for (std::size_t i = 0; i < columns_.size(); ++i)
+      if (SameName(columns_[i], column)) return values_[i];
+    throw AppError("Field '" + column + "' not found");
+  }
+
+ private:
+  std::shared_ptr<OdbcConnection::Statement> statement_;
+  std::vector<std::string> columns_;
+  std::vector<std::string> values_;
+};
+
+std::vector<std::string> ColumnNames(SQLHSTMT stmt, SQLSMALLINT count) {
+  std::vector<std::string> names;
+  for (SQLSMALLINT i = 1; i <= count; ++i) {
+    SQLWCHAR name[256] = {};
+    SQLSMALLINT length = 0, type = 0, digits = 0, nullable = 0;
+    SQLULEN size = 0;
+    const SQLRETURN rc = SQLDescribeColW(stmt, static_cast<SQLUSMALLINT>(i), name,
+                                         static_cast<SQLSMALLINT>(sizeof name / sizeof name[0]),
+                                         &length, &type, &size, &digits, &nullable);
+    if (!SQL_SUCCEEDED(rc)) Fail(SQL_HANDLE_STMT, stmt, "The columns could not be described.");
+    const auto used = std::min<std::size_t>(static_cast<std::size_t>(std::max<SQLSMALLINT>(length, 0)),
+                                            sizeof name / sizeof name[0] - 1);
+    names.push_back(FromSql(name, used));
+  }
+  return names;
+}
+
+const char kClosed[] = "Operation is not allowed when the object is closed.";
+
+}  // namespace
+
+OdbcConnection::OdbcConnection() = default;
+
+OdbcConnection::~OdbcConnection() {
+  try {
+    Close();
+  } catch (const AppError&) {
+    // Nothing can report it any more; the handles are freed all the same.
+  }
+  FreeEnvironment();
+}
+
+void OdbcConnection::SetConnectionString(const std::string& text) {
+  if (IsOpen()) throw AppError("Operation is not allowed when the object is open.");
+  text_ = text;
+}
+
+void OdbcConnection::SetTimeouts(int connect_seconds, int command_seconds) {
+  connect_seconds_ = connect_seconds;
+  command_seconds_ = command_seconds;
+}
+
+void OdbcConnection::FreeEnvironment() {
+  if (env_) SQLFreeHandle(SQL_HANDLE_ENV, static_cast<SQLHENV>(env_));
+  env_ = nullptr;
+}
+
+void OdbcConnection::Open() {
+  if (IsOpen()) return;
+  if (!env_) {
+    SQLHENV env = SQL_NULL_HENV;
+    if (!SQL_SUCCEEDED(SQLAllocHandle(SQL_HANDLE_ENV, SQL_NULL_HANDLE, &env)))
+      throw AppError("The ODBC environment could not be created.");
+    env_ = env;
+    if (!SQL_SUCCEEDED(SQLSetEnvAttr(env, SQL_ATTR_ODBC_VERSION,
+                                     reinterpret_cast<SQLPOINTER>(SQL_OV_ODBC3), 0))) {
+      const std::string message =
+          Diagnostics(SQL_HANDLE_ENV, env, "The ODBC environment could not be set up.");
+      FreeEnvironment();
+      throw AppError(message);
+    }
+  }
+  SQLHDBC dbc = SQL_NULL_HDBC;
+  if (!SQL_SUCCEEDED(SQLAllocHandle(SQL_HANDLE_DBC, static_cast<SQLHENV>(env_), &dbc)))
+    Fail(SQL_HANDLE_ENV, static_cast<SQLHENV>(env_), "The ODBC connection could not be created.");
+  const auto fail = [&](const char* fallback) {
+    const std::string message = Diagnostics(SQL_HANDLE_DBC, dbc, fallback);
+    SQLFreeHandle(SQL_HANDLE_DBC, dbc);
+    throw AppError(message);
+  };
+  if (!SQL_SUCCEEDED(SQLSetConnectAttrW(
+          dbc, SQL_ATTR_LOGIN_TIMEOUT,
+          reinterpret_cast<SQLPOINTER>(static_cast<SQLULEN>(std::max(connect_seconds_, 0))),
+          SQL_IS_UINTEGER)))
+    fail("The connection time-out could not be set.");
+  std::basic_string<SQLWCHAR> odbc = ToSql(OdbcConnectionString(ParseConnectionString(text_)));
+  const SQLRETURN rc = SQLDriverConnectW(dbc, nullptr, &odbc[0], SQL_NTS, nullptr, 0, nullptr,
+                                         SQL_DRIVER_NOPROMPT);
+  std::fill(odbc.begin(), odbc.end(), SQLWCHAR(0));  // it holds the password
+  if (!SQL_SUCCEEDED(rc)) fail("The connection could not be opened.");
+  dbc_ = dbc;
+}
+
+void OdbcConnection::Close() {
+  if (!IsOpen()) return;
+  // A listing still held would keep its statement on a freed connection.
+  for (auto& weak : listings_)
+    if (auto statement = weak.lock()) statement->Free();
+  listings_.clear();
+  const auto dbc = static_cast<SQLHDBC>(dbc_);
+  dbc_ = nullptr;
+  std::string error;
+  if (!SQL_SUCCEEDED(SQLDisconnect(dbc)))
+    error = Diagnostics(SQL_HANDLE_DBC, dbc, "The connection could not be closed.");
+  SQLFreeHandle(SQL_HANDLE_DBC, dbc);
+  if (!error.empty()) throw AppError(error);
+}
+
+void* OdbcConnection::AllocStatement() {
+  if (!IsOpen()) throw AppError(kClosed);
+  SQLHSTMT stmt = SQL_NULL_HSTMT;
+  if (!SQL_SUCCEEDED(SQLAllocHandle(SQL_HANDLE_STMT, static_cast<SQLHDBC>(dbc_), &stmt)))
+    Fail(SQL_HANDLE_DBC, static_cast<SQLHDBC>(dbc_), "The statement could not be created.");
+  if (!SQL_SUCCEEDED(SQLSetStmtAttrW(
+          stmt, SQL_ATTR_QUERY_TIMEOUT,
+          reinterpret_cast<SQLPOINTER>(static_cast<SQLULEN>(std::max(command_seconds_, 0))),
+          SQL_IS_UINTEGER))) {
+    const std::string message =
+        Diagnostics(SQL_HANDLE_STMT, stmt, "The command time-out could not be set.");
+    SQLFreeHandle(SQL_HANDLE_STMT, stmt);
+    throw AppError(message);
+  }
+  return stmt;
+}
+
+std::unique_ptr<RowSet> OdbcConnection::Query(const std::string& sql) {
+  auto statement = std::make_shared<Statement>();
+  statement->handle = static_cast<SQLHSTMT>(AllocStatement());
+  SQLHSTMT stmt = statement->handle;
+  std::basic_string<SQLWCHAR> text = ToSql(sql);
+  SQLRETURN rc = SQLExecDirectW(stmt, &text[0], SQL_NTS);
+  if (!SQL_SUCCEEDED(rc) && rc != SQL_NO_DATA)
+    Fail(SQL_HANDLE_STMT, stmt, "The query could not be run.");
+  // The rows are those of the first result that has columns; counts of
+  // statements before it are passed over.
+  SQLSMALLINT columns = 0;
+  while (rc != SQL_NO_DATA) {
+    if (!SQL_SUCCEEDED(SQLNumResultCols(stmt, &columns)))
+      Fail(SQL_HANDLE_STMT, stmt, "The query result could not be read.");
+    if (columns > 0) break;
+    rc = SQLMoreResults(stmt);
+    if (rc != SQL_NO_DATA && !SQL_SUCCEEDED(rc)) Fail(SQL_HANDLE_STMT, stmt, "The query result could not be read.");
+  }
+  auto rows = std::make_unique<OdbcRowSet>(statement, ColumnNames(stmt, columns));
+  listings_.erase(std::remove_if(listings_.begin(), listings_.end(),
+                                 [](const std::weak_ptr<Statement>& w) { return w.expired(); }),
+                  listings_.end());
+  listings_.push_back(statement);
+  return rows;
+}
+
+void OdbcConnection::Execute(const std::string& sql) {
+  Statement statement;
+  statement.handle = static_cast<SQLHSTMT>(AllocStatement());
+  std::basic_string<SQLWCHAR> text = ToSql(sql);
+  SQLRETURN rc = SQLExecDirectW(statement.handle, &text[0], SQL_NTS);
+  while (rc != SQL_NO_DATA) {
+    if (!SQL_SUCCEEDED(rc)) Fail(SQL_HANDLE_STMT, statement.handle, "The statement failed.");
+    rc = SQLMoreResults(statement.handle);
+  }
+}
+
+std::unique_ptr<DbConnection> OdbcConnectionFactory::Create() {
+  return std::make_unique<OdbcConnection>();
+}
+
+}  // namespace velkor::platform::odbc

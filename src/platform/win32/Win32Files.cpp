@@ -1,0 +1,116 @@
+#include "platform/win32/Win32Files.h"
+
+#include <windows.h>
+
+#include "platform/win32/Wide.h"
+
+namespace velkor::platform::win32 {
+
+namespace {
+
+// GetPrivateProfileStringW's buffer: at most 2047 characters and the NUL.
+constexpr DWORD kIniBufferChars = 2048;
+// The longest path the wide API takes, with its terminating NUL.
+constexpr DWORD kLongestPath = 32768;
+
+std::wstring FullPathOf(const std::wstring& path) {
+  std::wstring buffer(MAX_PATH, L'\0');
+  for (;;) {
+    const DWORD length =
+        GetFullPathNameW(path.c_str(), static_cast<DWORD>(buffer.size()), &buffer[0], nullptr);
+    if (length == 0) return {};
+    if (length < buffer.size()) {
+      buffer.resize(length);
+      return buffer;
+    }
+    if (length > kLongestPath) return {};
+    buffer.resize(length);  // the size asked for includes the NUL
+  }
+}
+
+bool HasPrefix(const std::wstring& text, const wchar_t* prefix) {
+  return text.compare(0, wcslen(prefix), prefix) == 0;
+}
+
+// GetPrivateProfileStringW looks for a bare file name in the Windows folder,
+// not beside the wizard; an absolute path makes it read the file that the
+// existence test saw.
+std::wstring IniPathOf(const std::string& path) {
+  std::wstring wide = SystemPath(path);
+  if (wide.empty() || HasPrefix(wide, L"\\\\?\\")) return wide;
+  return FullPathOf(wide);
+}
+
+class Win32Ini : public IniFile {
+ public:
+  explicit Win32Ini(std::wstring path) : path_(std::move(path)) {}
+
+  std::string ReadString(const std::string& section, const std::string& key,
+                         const std::string& fallback) override {
+    if (path_.empty()) return fallback;
+    const std::wstring wide_fallback = Wide(fallback);
+    wchar_t buffer[kIniBufferChars];
+    const DWORD length =
+        GetPrivateProfileStringW(Wide(section).c_str(), Wide(key).c_str(), wide_fallback.c_str(),
+                                 buffer, kIniBufferChars, path_.c_str());
+    return Narrow(buffer, length < kIniBufferChars ? length : kIniBufferChars - 1);
+  }
+
+ private:
+  std::wstring path_;
+};
+
+}  // namespace
+
+std::wstring SystemPath(const std::string& path) {
+  const std::wstring wide = Wide(path);
+  // A NUL would end the name early and name another file.
+  if (wide.empty() || wide.find(L'\0') != std::wstring::npos) return {};
+  if (wide.size() < MAX_PATH || HasPrefix(wide, L"\\\\?\\")) return wide;
+  // Beyond MAX_PATH the system needs the prefixed form, which it takes
+  // literally: resolve relative parts and doubled separators first.
+  const std::wstring full = FullPathOf(wide);
+  if (full.empty()) return {};
+  if (HasPrefix(full, L"\\\\?\\") || HasPrefix(full, L"\\\\.\\")) return full;
+  if (HasPrefix(full, L"\\\\")) return L"\\\\?\\UNC\\" + full.substr(2);
+  return L"\\\\?\\" + full;
+}
+
+bool Win32Files::FileExists(const std::string& path) {
+  const std::wstring wide = SystemPath(path);
+  if (wide.empty()) return false;
+  const DWORD attributes = GetFileAttributesW(wide.c_str());
+  if (attributes != INVALID_FILE_ATTRIBUTES) return (attributes & FILE_ATTRIBUTE_DIRECTORY) == 0;
+  // A file held open without sharing (a database file in use) refuses its
+  // attributes; its directory entry still tells what it is.
+  if (GetLastError() != ERROR_SHARING_VIOLATION) return false;
+  if (wide.find_first_of(L"*?") != std::wstring::npos) return false;
+  WIN32_FIND_DATAW found;
+  const HANDLE search = FindFirstFileW(wide.c_str(), &found);
+  if (search == INVALID_HANDLE_VALUE) return false;
+  FindClose(search);
+  return (found.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY) == 0;
+}
+
+std::unique_ptr<IniFile> Win32Files::OpenIni(const std::string& path) {
+  return std::make_unique<Win32Ini>(IniPathOf(path));
+}
+
+std::string Win32Files::ModulePath() { return ModuleFileName(MAX_PATH); }
+
+std::string ModuleFileName(std::size_t first_buffer_chars) {
+  std::wstring buffer(first_buffer_chars ? first_buffer_chars : 1, L'\0');
+  for (;;) {
+    SetLastError(ERROR_SUCCESS);
+    const DWORD length =
+        GetModuleFileNameW(nullptr, &buffer[0], static_cast<DWORD>(buffer.size()));
+    if (length == 0) return {};
+    // A cut name fills the buffer exactly (older systems set no error then).
+    if (length < buffer.size() && GetLastError() != ERROR_INSUFFICIENT_BUFFER)
+      return Narrow(buffer.data(), length);
+    if (buffer.size() >= kLongestPath) return {};
+    buffer.resize(buffer.size() * 2 > kLongestPath ? kLongestPath : buffer.size() * 2);
+  }
+}
+
+}  // namespace velkor::platform::win32

@@ -1,0 +1,78 @@
+#include "ui/CheckMode.h"
+
+#include "platform/AppError.h"
+#include "probes/Report.h"
+#include "ui/ErrorReport.h"
+#include "ui/HeadlessView.h"
+#include "ui/Unit1.h"
+
+namespace velkor::ui {
+
+const char* const kUsageText =
+    "Usage: Sihirbaz.exe [/check [/out FILE]]\r\n"
+    "  (no arguments)  show the wizard window\r\n"
+    "  /check          run the thirteen checks without a window and print a report\r\n"
+    "  /out FILE       with /check: write the report to FILE (UTF-8)\r\n"
+    "Exit code of /check: 0 when every row passed, else the sum of 2^(n-1) over the\r\n"
+    "failed rows n; 2^31 is added when a registry value of the wrong type stopped the run.\r\n";
+
+namespace {
+
+bool SameWord(const std::string& arg, const char* word) {
+  if (arg.size() < 2 || (arg[0] != '/' && arg[0] != '-')) return false;
+  std::size_t i = 1;
+  for (; i < arg.size() && word[i - 1]; ++i) {
+    char c = arg[i];
+    if (c >= 'A' && c <= 'Z') c = static_cast<char>(c + 32);
+    if (c != word[i - 1]) return false;
+  }
+  return i == arg.size() && word[i - 1] == 0;
+}
+
+}  // namespace
+
+CheckResult RunUnattendedCheck(platform::Platform& platform) {
+  HeadlessView view;
+  Tfrm_SistemBilgileri form(view, platform);
+  RunHandler(view, [&] { form.FormCreate(); });
+  probes::RunReport report;
+  int first_unrun = 14;
+  std::string stop_error;
+  try {
+    form.btn_ileriClick();
+  } catch (const std::exception& error) {
+    first_unrun = form.running_step();
+    stop_error = ErrorReportText(error.what());
+  }
+  report = probes::CollectReport(view, first_unrun);
+  report.other_errors = view.errors();
+  report.stop_error = stop_error;
+  return {probes::FormatReport(report), probes::ExitCodeOf(report)};
+}
+
+CommandLine ParseCommandLine(const std::vector<std::string>& args) {
+  CommandLine line;
+  if (args.empty()) return line;
+  bool check = false;
+  for (std::size_t i = 0; i < args.size(); ++i) {
+    if (SameWord(args[i], "check") && !check) {
+      check = true;
+    } else if (SameWord(args[i], "out") && line.out_file.empty() && i + 1 < args.size() &&
+               !args[i + 1].empty()) {
+      line.out_file = args[++i];
+    } else {
+      line.mode = CommandLine::Usage;
+      line.problem = "unknown argument: " + args[i];
+      return line;
+    }
+  }
+  if (!check) {
+    line.mode = CommandLine::Usage;
+    line.problem = "/out needs /check";
+    return line;
+  }
+  line.mode = CommandLine::Check;
+  return line;
+}
+
+}  // namespace velkor::ui

@@ -1,0 +1,34 @@
+// The unattended check: the same run as the Start button, without a window,
+// and its report. Also the command line that selects it.
+#pragma once
+#include <cstdint>
+#include <string>
+#include <vector>
+
+#include "platform/Platform.h"
+
+namespace velkor::ui {
+
+struct CheckResult {
+  std::string report;  // UTF-8, CR LF line ends
+  std::uint32_t exit_code = 0;
+};
+
+// Fills the system information as the window does, runs the thirteen steps
+// and reports them. Nothing is shown and no window events are processed.
+CheckResult RunUnattendedCheck(platform::Platform& platform);
+
+struct CommandLine {
+  enum Mode { Window, Check, Usage } mode = Window;
+  std::string out_file;  // with Check: write the report here instead of the console
+  std::string problem;   // with Usage: what was wrong
+};
+
+// Arguments after the program name. None: the window. "/check" with an
+// optional "/out FILE" (either order): the check. Anything else: usage.
+CommandLine ParseCommandLine(const std::vector<std::string>& args);
+
+extern const char* const kUsageText;
+inline constexpr std::uint32_t kUsageExitCode = 2;
+
+}  // namespace velkor::ui

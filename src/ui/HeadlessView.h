@@ -1,0 +1,43 @@
+// A window without a screen: keeps each control's text, colour and visibility
+// so the run can go on without showing anything (the unattended check mode).
+// Boxes are not shown: information is dropped, confirmations answer Cancel,
+// the file dialog is cancelled, and error reports are kept for the report.
+#pragma once
+#include <map>
+#include <string>
+#include <vector>
+
+#include "ui/WizardView.h"
+
+namespace velkor::ui {
+
+class HeadlessView : public WizardView {
+ public:
+  HeadlessView();
+  void SetText(Ctl control, const std::string& text) override;
+  std::string GetText(Ctl control) override;
+  void SetColor(Ctl control, Color color) override;
+  Color GetColor(Ctl control) override;
+  void SetVisible(Ctl control, bool visible) override;
+  void ProcessMessages() override {}
+  void Pause(unsigned) override {}
+  void ShowInfo(const std::string&) override {}
+  bool Confirm(const std::string&) override { return false; }
+  void ShowErrorReport(const std::string& message) override { errors_.push_back(message); }
+  bool OpenFileDialog(FileDialogRequest&) override { return false; }
+  void ShowRestoreWindowModal() override {}
+  void CloseWindow() override {}
+
+  const std::vector<std::string>& errors() const { return errors_; }
+
+ private:
+  struct State {
+    std::string text;
+    Color color = kWhite;
+    bool visible = true;
+  };
+  std::map<Ctl, State> controls_;
+  std::vector<std::string> errors_;
+};
+
+}  // namespace velkor::ui

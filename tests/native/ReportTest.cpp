@@ -1,0 +1,136 @@
+// The run report and its exit code, and the command line of the check mode.
+#include <gtest/gtest.h>
+
+#include "fakes/FakeSystem.h"
+#include "probes/Report.h"
+#include "profile/ProductProfile.h"
+#include "ui/CheckMode.h"
+
+namespace velkor {
+namespace {
+
+using probes::RowResult;
+
+TEST(Report, NothingInstalledFailsEveryRowButTheInformingOne) {
+  fakes::Harness h;
+  h.Click(&ui::Tfrm_SistemBilgileri::btn_ileriClick);
+  const auto report = probes::CollectReport(h.view, 14);
+  ASSERT_EQ(report.rows.size(), 13u);
+  for (const auto& row : report.rows)
+    EXPECT_EQ(row.result, row.step == 4 ? RowResult::Info : RowResult::Fail) << row.step;
+  EXPECT_EQ(probes::ExitCodeOf(report), 0x1FFFu & ~(1u << 3));
+  const std::string text = probes::FormatReport(report);
+  EXPECT_NE(text.find("1.    ZUV-R Control: Bulunamadı [fail]\r\n"), std::string::npos);
+  EXPECT_NE(text.find("4.    Server / Client: Client [info]\r\n"), std::string::npos);
+  EXPECT_NE(text.find("7.    Data File Control: mdf Bulunamadı   ldf Bulunamadı   [fail]\r\n"),
+            std::string::npos);
+  EXPECT_NE(text.find("10.  \"master\" Control: Bağlantı Sağlanamadı [fail]\r\n"),
+            std::string::npos);
+}
+
+TEST(Report, PassingRowsGiveZeroAndAStoppedRunSetsBit31) {
+  fakes::FakeView view;
+  for (int row = 1; row <= 13; ++row) {
+    view.SetText(ui::ResultField(row), "Bulundu");
+    view.SetColor(ui::ResultField(row), ui::kWhite);
+  }
+  EXPECT_EQ(probes::ExitCodeOf(probes::CollectReport(view, 14)), 0u);
+  view.SetColor(ui::ResultField(13), ui::kRed);
+  EXPECT_EQ(probes::ExitCodeOf(probes::CollectReport(view, 14)), 1u << 12);
+
+  // Stopped at step 4: rows 4 to 13 did not run; row 4 still never counts.
+  auto stopped = probes::CollectReport(view, 4);
+  stopped.stop_error = "Invalid data type for 'SERVER'";
+  EXPECT_EQ(stopped.rows[3].result, RowResult::NotRun);
+  std::uint32_t expected = 1u << 31;
+  for (int row = 5; row <= 13; ++row) expected |= 1u << (row - 1);
+  EXPECT_EQ(probes::ExitCodeOf(stopped), expected);
+  const std::string text = probes::FormatReport(stopped);
+  EXPECT_NE(text.find("[not run]"), std::string::npos);
+  EXPECT_NE(text.find("Error: Invalid data type for 'SERVER'\r\n"), std::string::npos);
+}
+
+TEST(Report, SystemLinesAreThePanelsValues) {
+  fakes::FakeView view;
+  view.SetText(ui::Ctl::Label1, "Microsoft Windows XP 5.01.2600 Service Pack 2 Professional");
+  view.SetText(ui::Ctl::Label4, " Microsoft Windows XP");
+  view.SetText(ui::Ctl::Label6, " Service Pack 2");
+  view.SetText(ui::Ctl::Label7, " Professional");
+  const auto report = probes::CollectReport(view, 14);
+  EXPECT_EQ(report.system, (std::vector<std::string>{
+                               "Microsoft Windows XP 5.01.2600 Service Pack 2 Professional",
+                               "Windows Version: Microsoft Windows XP",
+                               "Service Pack: Service Pack 2", "Product Type: Professional"}));
+}
+
+TEST(CommandLineArgs, Table) {
+  using ui::CommandLine;
+  const struct {
+    std::vector<std::string> args;
+    CommandLine::Mode mode;
+    const char* out;
+  } cases[] = {
+      {{}, CommandLine::Window, ""},
+      {{"/check"}, CommandLine::Check, ""},
+      {{"/CHECK"}, CommandLine::Check, ""},
+      {{"-check"}, CommandLine::Check, ""},
+      {{"/check", "/out", "C:\\r a\\report.txt"}, CommandLine::Check, "C:\\r a\\report.txt"},
+      {{"/out", "r.txt", "/check"}, CommandLine::Check, "r.txt"},
+      {{"/out", "r.txt"}, CommandLine::Usage, ""},
+      {{"/check", "/out"}, CommandLine::Usage, ""},
+      {{"/check", "/check"}, CommandLine::Usage, ""},
+      {{"/check", "extra"}, CommandLine::Usage, ""},
+      {{"/help"}, CommandLine::Usage, ""},
+      {{"check"}, CommandLine::Usage, ""},
+  };
+  for (const auto& c : cases) {
+    const auto line = ui::ParseCommandLine(c.args);
+    EXPECT_EQ(line.mode, c.mode) << ::testing::PrintToString(c.args);
+    if (c.mode == CommandLine::Check) {
+      EXPECT_EQ(line.out_file, c.out) << ::testing::PrintToString(c.args);
+    }
+  }
+}
+
+}  // namespace
+}  // namespace velkor
+
+namespace velkor {
+namespace {
+
+TEST(CheckMode, RunsWithoutAWindowAndReportsNoSecret) {
+  fakes::Harness h;
+  h.files.AddFile("C:\\Setup\\SIHIRBAZ.INI",
+                  "[AYARLAR]\nSaPassword=Zq9-secret\nAppLogin=app\nAppPassword=Zq9-other\n");
+  h.files.AddFile("C:\\Setup\\ACILIS.INI", "[BAGLANTI_STRINGI]\nSERVER=DBHOST\n");
+  h.version.info.major = 5;
+  h.version.info.minor = 1;
+  h.version.info.build_number = 2600;
+  h.version.info.platform_id = 2;
+  h.version.info.csd_version = "Service Pack 3";
+  h.version.info.product_type = 1;
+  const auto result = ui::RunUnattendedCheck(h.platform);
+  EXPECT_NE(result.report.find("8.    Server Name: DBHOST [pass]\r\n"), std::string::npos);
+  EXPECT_NE(result.report.find("Windows Version: Microsoft Windows XP\r\n"), std::string::npos);
+  EXPECT_NE(result.report.find("Microsoft Windows XP 5.01.2600 Service Pack 3 Professional\r\n"),
+            std::string::npos);
+  EXPECT_EQ(result.report.find("Zq9"), std::string::npos);
+  EXPECT_EQ(result.exit_code, 0x1FFFu & ~(1u << 3) & ~(1u << 7));
+  // The check never touched the harness's own window.
+  EXPECT_TRUE(h.view.log.empty());
+}
+
+TEST(CheckMode, WrongValueTypeStopsTheRunAndSetsBit31) {
+  fakes::Harness h;
+  h.registry.SetDword(profile::RegRoot::LocalMachine, profile::kVelkorKey.path, "Path", 1);
+  const auto result = ui::RunUnattendedCheck(h.platform);
+  EXPECT_EQ(result.exit_code & (1u << 31), 1u << 31);
+  // Rows 1 and 3 failed, row 2 (the key holding the value) passed, row 4
+  // never counts, and rows 5 to 13 did not run.
+  EXPECT_EQ(result.exit_code, (1u << 31) | 0x1FF0u | 0x5u);
+  EXPECT_NE(result.report.find("5.    Path:  [not run]\r\n"), std::string::npos);
+  EXPECT_NE(result.report.find("Error: Invalid data type for 'Path'\r\n"), std::string::npos);
+}
+
+}  // namespace
+}  // namespace velkor

@@ -1,0 +1,523 @@
+// The buttons beside the rows: deletions, creations, the server switch, the
+// installation folder and the single re-checks.
+#include <gtest/gtest.h>
+
+#include <algorithm>
+
+#include "fakes/FakeSystem.h"
+#include "profile/ProductProfile.h"
+#include "ui/ErrorReport.h"
+
+namespace velkor {
+namespace {
+
+using fakes::Harness;
+using profile::RegRoot;
+using Form = ui::Tfrm_SistemBilgileri;
+using ui::Ctl;
+
+constexpr RegRoot HKLM = RegRoot::LocalMachine;
+constexpr RegRoot HKCU = RegRoot::CurrentUser;
+const char* const kZuv = profile::kZuvKey.path;
+const char* const kVelkor = profile::kVelkorKey.path;
+const char* const kKavriso = profile::kKavrisoKey.path;
+const char* const kConfirmDelete = "Silme işlemini onaylıyor musunuz?";
+const char* const kConfirmPath = "VELKOR ürününün çalıştığı klasörü değiştirmek istiyor musunuz?";
+
+std::vector<std::string> Infos(Harness& h) { return h.view.infos; }
+
+// The log entries from the first one that starts with `from` on.
+std::vector<std::string> LogFrom(const std::vector<std::string>& log, const std::string& from) {
+  const auto start = std::find_if(log.begin(), log.end(), [&](const std::string& e) {
+    return e.rfind(from, 0) == 0;
+  });
+  return {start, log.end()};
+}
+
+// ---- Deletions -------------------------------------------------------------
+
+struct DeletionCase {
+  const char* name;
+  void (Form::*handler)();
+  RegRoot root;
+  const char* path;
+  const char* info;
+};
+
+const DeletionCase kDeletions[] = {
+    {"ZUV", &Form::cxButton1Click, HKLM, kZuv, "ZUV-R Silindi"},
+    {"VELKOR", &Form::cxButton2Click, HKLM, kVelkor, "VELKOR-R Silindi"},
+    {"KAVRISO", &Form::cxButton3Click, HKCU, kKavriso, "KAVRISO-R Silindi"},
+};
+
+class Deletion : public ::testing::TestWithParam<DeletionCase> {
+ protected:
+  void SetUp() override {
+    const auto& c = GetParam();
+    h.registry.SetString(c.root, c.path, "SERVER", "1");
+    h.registry.AddKey(c.root, std::string(c.path) + "\\Sub\\Deeper");
+    // The same path under the other root is not touched.
+    h.registry.AddKey(c.root == HKLM ? HKCU : HKLM, c.path);
+  }
+  Harness h;
+};
+
+TEST_P(Deletion, OkDeletesTheKeyWithItsSubkeysThenReports) {
+  const auto& c = GetParam();
+  h.view.confirm_answers = {true};
+  h.Click(c.handler);
+  EXPECT_EQ(h.view.confirms, std::vector<std::string>{kConfirmDelete});
+  EXPECT_FALSE(h.registry.KeyExists(c.root, c.path));
+  EXPECT_TRUE(h.registry.KeyExists(c.root == HKLM ? HKCU : HKLM, c.path));
+  EXPECT_EQ(Infos(h), std::vector<std::string>{c.info});
+  EXPECT_EQ(h.view.log.back(), std::string("info ") + c.info);
+  EXPECT_EQ(h.registry.open_handles(), 0);
+  // No row is rewritten.
+  for (const auto& entry : h.view.log) EXPECT_NE(entry.rfind("text ", 0), 0u) << entry;
+}
+
+TEST_P(Deletion, CancelChangesNothing) {
+  const auto& c = GetParam();
+  h.view.confirm_answers = {false};
+  h.Click(c.handler);
+  EXPECT_EQ(h.view.confirms.size(), 1u);
+  EXPECT_TRUE(h.registry.KeyExists(c.root, std::string(c.path) + "\\Sub\\Deeper"));
+  EXPECT_EQ(h.registry.StringOf(c.root, c.path, "SERVER"), "1");
+  EXPECT_TRUE(h.view.infos.empty());
+}
+
+TEST_P(Deletion, MissingKeyIsReportedAsDeletedToo) {
+  const auto& c = GetParam();
+  Harness empty;
+  empty.view.confirm_answers = {true};
+  empty.Click(c.handler);
+  EXPECT_EQ(empty.view.infos, std::vector<std::string>{c.info});
+  EXPECT_TRUE(empty.view.errors.empty());
+}
+
+INSTANTIATE_TEST_SUITE_P(Keys, Deletion, ::testing::ValuesIn(kDeletions),
+                         [](const auto& info) { return std::string(info.param.name); });
+
+// ---- Creations -------------------------------------------------------------
+
+TEST(Create, ZuvKeyIsCreatedWithTheServerFlagWithoutConfirmation) {
+  Harness h;
+  h.Click(&Form::cxButton12Click);
+  EXPECT_TRUE(h.view.confirms.empty());
+  const auto* value = h.registry.Find(HKLM, kZuv, "SERVER");
+  ASSERT_NE(value, nullptr);
+  EXPECT_EQ(value->type, platform::kRegSz);
+  EXPECT_EQ(h.registry.StringOf(HKLM, kZuv, "Server"), "1");
+  EXPECT_EQ(Infos(h), std::vector<std::string>{"ZUV-R Oluşturuldu"});
+  EXPECT_EQ(h.registry.open_handles(), 0);
+  ASSERT_EQ(h.registry.opens.size(), 1u);
+  EXPECT_TRUE(h.registry.opens[0].create);
+
+  // The next run shows the key found and the machine as the server.
+  h.Click(&Form::btn_ileriClick);
+  EXPECT_EQ(h.view.TextOf(Ctl::ed1), "Bulundu");
+  EXPECT_EQ(h.view.TextOf(Ctl::ed4), "Server");
+}
+
+TEST(Create, ZuvOnAnExistingKeyOverwritesTheFlagAndKeepsTheRest) {
+  Harness h;
+  h.registry.SetString(HKLM, kZuv, "SERVER", "0");
+  h.registry.SetString(HKLM, kZuv, "Other", "kept");
+  h.Click(&Form::cxButton12Click);
+  EXPECT_EQ(h.registry.StringOf(HKLM, kZuv, "SERVER"), "1");
+  EXPECT_EQ(h.registry.StringOf(HKLM, kZuv, "Other"), "kept");
+}
+
+TEST(Create, ZuvRefusedCreationRaisesTheWriteErrorInsteadOfTheMessage) {
+  Harness h;
+  h.registry.refuse_creates = true;
+  h.Click(&Form::cxButton12Click);
+  EXPECT_EQ(h.view.errors, std::vector<std::string>{"Failed to set data for 'Server'"});
+  EXPECT_TRUE(h.view.infos.empty());
+  EXPECT_FALSE(h.registry.KeyExists(HKLM, kZuv));
+}
+
+TEST(Create, VelkorKeyIsCreatedEmpty) {
+  Harness h;
+  h.Click(&Form::cxButton13Click);
+  EXPECT_TRUE(h.view.confirms.empty());
+  EXPECT_TRUE(h.registry.KeyExists(HKLM, kVelkor));
+  EXPECT_EQ(h.registry.Find(HKLM, kVelkor, "PATH"), nullptr);
+  EXPECT_EQ(Infos(h), std::vector<std::string>{"VELKOR-R Oluşturuldu"});
+  EXPECT_EQ(h.registry.open_handles(), 0);
+
+  h.Click(&Form::btn_ileriClick);
+  EXPECT_EQ(h.view.TextOf(Ctl::ed2), "Bulundu");
+  EXPECT_EQ(h.view.TextOf(Ctl::ed5), "Bulunamadı");
+}
+
+TEST(Create, VelkorOnAnExistingKeyChangesNothing) {
+  Harness h;
+  h.registry.SetString(HKLM, kVelkor, "Path", "C:\\VELKOR\\");
+  h.Click(&Form::cxButton13Click);
+  EXPECT_EQ(h.registry.StringOf(HKLM, kVelkor, "Path"), "C:\\VELKOR\\");
+  EXPECT_EQ(Infos(h), std::vector<std::string>{"VELKOR-R Oluşturuldu"});
+}
+
+TEST(Create, VelkorReportsCreatedEvenWhenRefused) {
+  Harness h;
+  h.registry.refuse_creates = true;
+  h.Click(&Form::cxButton13Click);
+  EXPECT_FALSE(h.registry.KeyExists(HKLM, kVelkor));
+  EXPECT_EQ(Infos(h), std::vector<std::string>{"VELKOR-R Oluşturuldu"});
+  EXPECT_TRUE(h.view.errors.empty());
+}
+
+// ---- Server switch ---------------------------------------------------------
+
+struct SwitchCase {
+  const char* name;
+  bool key;
+  const char* value;  // nullptr: no value
+  const char* first;
+  const char* second;
+};
+
+const SwitchCase kSwitches[] = {
+    {"FromOne", true, "1", "0", "1"},
+    {"FromZero", true, "0", "1", "0"},
+    {"FromOneWithSpace", true, "1 ", "1", "0"},
+    {"FromZeroOne", true, "01", "1", "0"},
+    {"FromEmpty", true, "", "1", "0"},
+    {"FromText", true, "Server", "1", "0"},
+    {"WithoutValue", true, nullptr, "1", "0"},
+    {"WithoutKey", false, nullptr, "1", "0"},
+};
+
+class ServerSwitch : public ::testing::TestWithParam<SwitchCase> {};
+
+TEST_P(ServerSwitch, StoresTheOtherFlagAtEachPress) {
+  const auto& c = GetParam();
+  Harness h;
+  if (c.value) h.registry.SetString(HKLM, kZuv, "Server", c.value);
+  else if (c.key) h.registry.AddKey(HKLM, kZuv);
+
+  h.Click(&Form::cxButton4Click);
+  EXPECT_TRUE(h.registry.KeyExists(HKLM, kZuv));
+  const auto* value = h.registry.Find(HKLM, kZuv, "SERVER");
+  ASSERT_NE(value, nullptr);
+  EXPECT_EQ(value->type, platform::kRegSz);
+  EXPECT_EQ(h.registry.StringOf(HKLM, kZuv, "SERVER"), c.first);
+  EXPECT_EQ(Infos(h), std::vector<std::string>{"Server Bilgisi Değiştirildi"});
+
+  h.Click(&Form::cxButton4Click);
+  EXPECT_EQ(h.registry.StringOf(HKLM, kZuv, "SERVER"), c.second);
+  EXPECT_EQ(h.view.infos.size(), 2u);
+  EXPECT_TRUE(h.view.confirms.empty());
+  EXPECT_TRUE(h.view.errors.empty());
+  EXPECT_EQ(h.registry.open_handles(), 0);
+  for (const auto& open : h.registry.opens) EXPECT_TRUE(open.create);
+  // Row 4 changes only at the next run.
+  EXPECT_EQ(h.view.TextOf(Ctl::ed4), "");
+}
+
+INSTANTIATE_TEST_SUITE_P(Flags, ServerSwitch, ::testing::ValuesIn(kSwitches),
+                         [](const auto& info) { return std::string(info.param.name); });
+
+TEST(ServerSwitchFailure, WithoutKeyTheNextRunShowsServer) {
+  Harness h;
+  h.Click(&Form::cxButton4Click);
+  h.Click(&Form::btn_ileriClick);
+  EXPECT_EQ(h.view.TextOf(Ctl::ed1), "Bulundu");
+  EXPECT_EQ(h.view.TextOf(Ctl::ed4), "Server");
+}
+
+TEST(ServerSwitchFailure, RefusedWriteEndsTheHandlerInTheErrorReport) {
+  Harness h;
+  h.registry.SetString(HKLM, kZuv, "SERVER", "1");
+  h.registry.refuse_writes = true;
+  h.Click(&Form::cxButton4Click);
+  // The report adds no full stop after a closing apostrophe.
+  EXPECT_EQ(h.view.errors, std::vector<std::string>{"Failed to set data for 'SERVER'"});
+  EXPECT_TRUE(h.view.infos.empty());
+  EXPECT_EQ(h.registry.StringOf(HKLM, kZuv, "SERVER"), "1");
+  EXPECT_EQ(h.registry.open_handles(), 0);
+}
+
+TEST(ServerSwitchFailure, RefusedCreationRaisesTheWriteError) {
+  Harness h;
+  h.registry.refuse_creates = true;
+  h.Click(&Form::cxButton4Click);
+  EXPECT_EQ(h.view.errors, std::vector<std::string>{"Failed to set data for 'SERVER'"});
+  EXPECT_TRUE(h.view.infos.empty());
+}
+
+TEST(ServerSwitchFailure, NumericFlagRaisesTheReadErrorAndWritesNothing) {
+  Harness h;
+  h.registry.SetDword(HKLM, kZuv, "Server", 1);
+  h.Click(&Form::cxButton4Click);
+  EXPECT_EQ(h.view.errors, std::vector<std::string>{"Invalid data type for 'Server'"});
+  EXPECT_TRUE(h.view.infos.empty());
+  const auto* value = h.registry.Find(HKLM, kZuv, "SERVER");
+  ASSERT_NE(value, nullptr);
+  EXPECT_EQ(value->type, platform::kRegDword);
+}
+
+// ---- Installation folder ---------------------------------------------------
+
+class InstallFolder : public ::testing::Test {
+ protected:
+  void SetUp() override { h.registry.SetString(HKLM, kVelkor, "Path", "C:\\Old\\"); }
+  std::string Recorded() { return h.registry.StringOf(HKLM, kVelkor, "PATH"); }
+  Harness h;
+};
+
+TEST_F(InstallFolder, ChosenFileGivesItsFolderAfterConfirmation) {
+  h.view.dialog_answers = {"D:\\Program Files\\VELKOR\\VELKOR.EXE"};
+  h.view.confirm_answers = {true};
+  h.Click(&Form::cxButton5Click);
+  ASSERT_EQ(h.view.dialogs.size(), 1u);
+  const auto& request = h.view.dialogs[0];
+  EXPECT_EQ(request.filter_name, "Exe Files (*.exe)");
+  EXPECT_EQ(request.filter_pattern, "*.exe");
+  EXPECT_EQ(request.initial_dir, "C:\\");
+  EXPECT_EQ(request.file_name, "");
+  EXPECT_EQ(h.view.TextOf(Ctl::ed5), "D:\\Program Files\\VELKOR\\");
+  EXPECT_EQ(h.view.confirms, std::vector<std::string>{kConfirmPath});
+  EXPECT_EQ(Recorded(), "D:\\Program Files\\VELKOR\\");
+  EXPECT_EQ(h.registry.Find(HKLM, kVelkor, "PATH")->type, platform::kRegSz);
+  // The folder goes into the field before the question is asked; no message
+  // follows and the field's colour stays.
+  const auto tail = LogFrom(h.view.log, "text ed5=");
+  ASSERT_GE(tail.size(), 2u);
+  EXPECT_EQ(tail[1], std::string("confirm ") + kConfirmPath);
+  EXPECT_FALSE(h.view.at(Ctl::ed5).color_set);
+  EXPECT_TRUE(h.view.infos.empty());
+  for (const auto& open : h.registry.opens) EXPECT_FALSE(open.create);
+  EXPECT_EQ(h.registry.open_handles(), 0);
+}
+
+TEST_F(InstallFolder, CancelledDialogKeepsTheEarlierChoice) {
+  h.view.dialog_answers = {"E:\\A\\B\\x.exe", ""};
+  h.view.confirm_answers = {true, true};
+  h.Click(&Form::cxButton5Click);
+  h.registry.SetString(HKLM, kVelkor, "PATH", "changed meanwhile");
+  h.Click(&Form::cxButton5Click);
+  ASSERT_EQ(h.view.dialogs.size(), 2u);
+  EXPECT_EQ(h.view.dialogs[1].file_name, "E:\\A\\B\\x.exe");
+  EXPECT_EQ(h.form().path_dialog_file_name, "E:\\A\\B\\x.exe");
+  EXPECT_EQ(h.view.TextOf(Ctl::ed5), "E:\\A\\B\\");
+  EXPECT_EQ(Recorded(), "E:\\A\\B\\");
+}
+
+TEST_F(InstallFolder, CancelledDialogNeverUsedRecordsTheEmptyText) {
+  h.view.controls[Ctl::ed5].text = "C:\\Old\\";
+  h.view.confirm_answers = {true};
+  h.Click(&Form::cxButton5Click);
+  EXPECT_EQ(h.view.TextOf(Ctl::ed5), "");
+  const auto* value = h.registry.Find(HKLM, kVelkor, "PATH");
+  ASSERT_NE(value, nullptr);
+  EXPECT_EQ(Recorded(), "");
+}
+
+TEST_F(InstallFolder, FileNameWithoutBackslashGivesTheEmptyFolder) {
+  h.view.dialog_answers = {"VELKOR.EXE"};
+  h.view.confirm_answers = {true};
+  h.Click(&Form::cxButton5Click);
+  EXPECT_EQ(h.view.TextOf(Ctl::ed5), "");
+  EXPECT_EQ(Recorded(), "");
+}
+
+TEST_F(InstallFolder, CancelledConfirmationLeavesTheFieldButWritesNothing) {
+  h.view.dialog_answers = {"D:\\New\\VELKOR.EXE"};
+  h.view.confirm_answers = {false};
+  h.Click(&Form::cxButton5Click);
+  EXPECT_EQ(h.view.TextOf(Ctl::ed5), "D:\\New\\");
+  EXPECT_EQ(Recorded(), "C:\\Old\\");
+  EXPECT_TRUE(h.registry.opens.empty());
+}
+
+TEST_F(InstallFolder, WithoutTheVelkorKeyNothingIsWrittenOrCreated) {
+  Harness bare;
+  bare.view.dialog_answers = {"D:\\New\\VELKOR.EXE"};
+  bare.view.confirm_answers = {true};
+  bare.Click(&Form::cxButton5Click);
+  EXPECT_FALSE(bare.registry.KeyExists(HKLM, kVelkor));
+  EXPECT_TRUE(bare.view.infos.empty());
+  EXPECT_TRUE(bare.view.errors.empty());
+}
+
+TEST_F(InstallFolder, RecordsTheFieldAsItReadsAfterTheQuestion) {
+  // A view in which the user edits ed5 while the question is open.
+  struct EditingView : fakes::FakeView {
+    bool Confirm(const std::string& text) override {
+      const bool answer = FakeView::Confirm(text);
+      controls[Ctl::ed5].text = "F:\\Typed\\";
+      return answer;
+    }
+  } view;
+  view.dialog_answers = {"D:\\New\\VELKOR.EXE"};
+  view.confirm_answers = {true};
+  ui::Tfrm_SistemBilgileri form(view, h.platform);
+  ui::RunHandler(view, [&] { form.cxButton5Click(); });
+  EXPECT_EQ(Recorded(), "F:\\Typed\\");
+}
+
+TEST_F(InstallFolder, RefusedWriteRaises) {
+  h.registry.refuse_writes = true;
+  h.view.dialog_answers = {"D:\\New\\VELKOR.EXE"};
+  h.view.confirm_answers = {true};
+  h.Click(&Form::cxButton5Click);
+  EXPECT_EQ(h.view.errors, std::vector<std::string>{"Failed to set data for 'PATH'"});
+}
+
+// ---- Re-checks -------------------------------------------------------------
+
+TEST(Recheck, Row6And7RunTheirPresentationAtOnce) {
+  Harness h;
+  h.registry.SetString(HKLM, kVelkor, "Path", "C:\\VELKOR\\");
+  h.files.AddFile("C:\\VELKOR\\VELKOR.EXE");
+  h.files.AddFile("C:\\VELKOR\\Data\\VELKOR_Data.mdf");
+  h.Click(&Form::cxButton6Click);
+  h.Click(&Form::cxButton7Click);
+  EXPECT_EQ(h.view.TextOf(Ctl::ed6), "Bulundu");
+  EXPECT_EQ(h.view.at(Ctl::ed6).color, ui::kWhite);
+  EXPECT_EQ(h.view.TextOf(Ctl::ed7), " ldf Bulunamadı  ");
+  EXPECT_EQ(h.view.at(Ctl::ed7).color, ui::kRed);
+  EXPECT_EQ(h.view.events, 0);
+  EXPECT_EQ(h.view.paused_ms, 0u);
+  ASSERT_FALSE(h.view.log.empty());
+  EXPECT_EQ(h.view.log.front(), "text ed6=Bulundu");
+  // No other row is touched.
+  for (const auto& entry : h.view.log)
+    EXPECT_TRUE(entry.find(" ed6=") != std::string::npos ||
+                entry.find(" ed7=") != std::string::npos)
+        << entry;
+}
+
+TEST(Recheck, Row6And7NumericPathRaisesAndLeavesTheRow) {
+  for (auto handler : {&Form::cxButton6Click, &Form::cxButton7Click}) {
+    Harness h;
+    h.registry.SetDword(HKLM, kVelkor, "Path", 7);
+    h.view.controls[Ctl::ed6].text = "before";
+    h.view.controls[Ctl::ed7].text = "before";
+    h.Click(handler);
+    EXPECT_EQ(h.view.errors, std::vector<std::string>{"Invalid data type for 'Path'"});
+    EXPECT_EQ(h.view.TextOf(Ctl::ed6), "before");
+    EXPECT_EQ(h.view.TextOf(Ctl::ed7), "before");
+  }
+}
+
+struct SlowCase {
+  const char* name;
+  void (Form::*handler)();
+  int row;
+};
+
+const SlowCase kSlow[] = {
+    {"Row10", &Form::cxButton9Click, 10},
+    {"Row11", &Form::cxButton10Click, 11},
+    {"Row12", &Form::cxButton11Click, 12},
+    {"Row13", &Form::cxButton14Click, 13},
+};
+
+class SlowRecheck : public ::testing::TestWithParam<SlowCase> {
+ protected:
+  // A server on which every probe connects: sa to master and VELKOR, the
+  // application login to VELKOR, and VELKOR listed.
+  void Serve(Harness& h) {
+    h.files.AddFile("C:\\Setup\\ACILIS.INI", "[BAGLANTI_STRINGI]\nSERVER=DBHOST\n");
+    h.files.AddFile("C:\\Setup\\SIHIRBAZ.INI",
+                    "[AYARLAR]\nSaPassword=fake-sa\nAppLogin=velkor_app\nAppPassword=fake-app\n");
+    h.db.server = "DBHOST\\VELKOR2010";
+    h.db.databases.push_back("VELKOR");
+    h.db.accounts["sa"] = {"fake-sa", {}};
+    h.db.accounts["velkor_app"] = {"fake-app", {}};
+    h.form().ServerName();
+    if (GetParam().row == 11) h.form().masterKontrol();
+  }
+};
+
+TEST_P(SlowRecheck, ClearsProcessesEventsPausesThenProbes) {
+  const auto& c = GetParam();
+  for (bool reachable : {true, false}) {
+    Harness h;
+    Serve(h);
+    h.db.reachable = reachable;
+    if (!reachable && c.row == 11) h.db.listing_fails = true;
+    const std::string field = "ed" + std::to_string(c.row);
+    h.view.controls[ui::ResultField(c.row)].text = "old";
+    h.view.controls[ui::ResultField(c.row)].color = ui::kRed;
+    h.view.on_events = [&] {
+      // The emptied field is what the window shows during the pause.
+      EXPECT_EQ(h.view.TextOf(ui::ResultField(c.row)), "");
+      EXPECT_EQ(h.view.at(ui::ResultField(c.row)).color, ui::kRed);
+    };
+    const std::size_t db_before = h.db.log.size();
+    h.Click(c.handler);
+    const auto& outcome = reachable ? probes::kConnected : probes::kNotConnected;
+    const std::vector<std::string> expected{
+        "text " + field + "=",
+        "events",
+        "pause 1500",
+        "text " + field + "=" + outcome.text,
+        "color " + field + (reachable ? "=255,255,255" : "=255,0,0"),
+    };
+    EXPECT_EQ(h.view.log, expected) << (reachable ? "reachable" : "unreachable");
+    EXPECT_GT(h.db.log.size(), db_before);
+    EXPECT_TRUE(h.view.errors.empty());
+  }
+}
+
+INSTANTIATE_TEST_SUITE_P(Rows, SlowRecheck, ::testing::ValuesIn(kSlow),
+                         [](const auto& info) { return std::string(info.param.name); });
+
+TEST(Recheck, Row11RightAfterStartUpFailsWithoutAnyQuery) {
+  Harness h;
+  h.Click(&Form::cxButton10Click);
+  EXPECT_EQ(h.view.TextOf(Ctl::ed11), "Bağlantı Sağlanamadı");
+  EXPECT_EQ(h.view.at(Ctl::ed11).color, ui::kRed);
+  EXPECT_EQ(h.view.paused_ms, 1500u);
+  EXPECT_EQ(h.db.queries, 0);
+  EXPECT_TRUE(h.db.log.empty());
+}
+
+// ---- Input handled in the middle of a re-check or a run ---------------------
+
+TEST(Reentry, ActionPressedDuringASlowRecheckRunsToItsEndFirst) {
+  Harness h;
+  h.registry.SetString(HKLM, kZuv, "SERVER", "1");
+  h.view.confirm_answers = {true};
+  bool pressed = false;
+  h.view.on_events = [&] {
+    if (pressed) return;
+    pressed = true;
+    h.Click(&Form::cxButton1Click);
+  };
+  h.Click(&Form::cxButton9Click);
+  const std::vector<std::string> expected{
+      "text ed10=",
+      "events",
+      std::string("confirm ") + kConfirmDelete,
+      "info ZUV-R Silindi",
+      "pause 1500",
+      "text ed10=Bağlantı Sağlanamadı",
+      "color ed10=255,0,0",
+  };
+  EXPECT_EQ(h.view.log, expected);
+  EXPECT_FALSE(h.registry.KeyExists(HKLM, kZuv));
+}
+
+TEST(Reentry, SwitchPressedBetweenTwoStepsOfARunIsSeenByTheLaterStep) {
+  Harness h;
+  h.registry.SetString(HKLM, kZuv, "SERVER", "0");
+  h.view.on_events = [&] {
+    if (h.view.events == 1) h.Click(&Form::cxButton4Click);
+  };
+  h.Click(&Form::btn_ileriClick);
+  const auto tail = LogFrom(h.view.log, "events");
+  ASSERT_GE(tail.size(), 3u);
+  EXPECT_EQ(tail[1], "info Server Bilgisi Değiştirildi");
+  EXPECT_EQ(tail[2].rfind("text ed2=", 0), 0u);
+  // Step 4 runs after the switch and sees its result.
+  EXPECT_EQ(h.view.TextOf(Ctl::ed4), "Server");
+  EXPECT_EQ(h.view.log.back(), "show btn_iptal");
+}
+
+}  // namespace
+}  // namespace velkor

@@ -1,0 +1,74 @@
+#!/usr/bin/env bash
+# Runs a Windows test program under Wine against the TDS test server:
+#   odbc-run.sh TDSSERVER ADDRESS SILENT_ADDRESS PROGRAM [ARGS...]
+# Starts the server on ADDRESS (its Browser answers for VELKOR2010 there),
+# points Wine's odbc32 (which forwards to the host's unixODBC) at a private
+# odbcinst.ini naming FreeTDS "SQL Native Client", runs PROGRAM through
+# wine-run.sh and stops the server by its PID. Passwords reach the server and
+# the program only through the environment; the record is checked for them.
+set -euo pipefail
+[ $# -ge 4 ] || { echo "usage: odbc-run.sh TDSSERVER ADDRESS SILENT_ADDRESS PROGRAM [ARGS...]" >&2; exit 2; }
+here=$(cd "$(dirname "$0")" && pwd)
+server_bin=$1 address=$2 silent=$3
+shift 3
+
+work=$(mktemp -d "${TMPDIR:-/tmp}/velkor-odbc.XXXXXX")
+server_pid=
+cleanup() {
+  if [ -n "$server_pid" ]; then
+    kill "$server_pid" 2>/dev/null || true
+    wait "$server_pid" 2>/dev/null || true
+  fi
+  rm -rf "$work"
+}
+trap cleanup EXIT
+
+cat >"$work/odbcinst.ini" <<INI
+[SQL Native Client]
+Description = FreeTDS standing in for SQL Native Client
+Driver = ${FREETDS_ODBC_DRIVER:-/usr/lib/x86_64-linux-gnu/odbc/libtdsodbc.so}
+INI
+: >"$work/odbc.ini"
+printf '[global]\n' >"$work/freetds.conf"
+export ODBCSYSINI="$work" ODBCINI="$work/odbc.ini" FREETDSCONF="$work/freetds.conf"
+# With "auto" a login that is never answered is retried with an old protocol for ever.
+export TDSVER=7.2
+
+# Made-up passwords with the connection string's own syntax in them.
+export VELKOR_TEST_SA_PASSWORD="Sa;pw 1'x\"$RANDOM"
+export VELKOR_TEST_APP_PASSWORD="App=pw;2 $RANDOM"
+export VELKOR_TEST_ODD_1="p;w;$RANDOM;"
+export VELKOR_TEST_ODD_2="it's \"q\" '$RANDOM\""
+export VELKOR_TEST_ODD_3=" lead and trail $RANDOM "
+export VELKOR_TEST_ODD_4="x;Data Source=evil;UID=sa;$RANDOM"
+
+printf 'account sa\npassword_env VELKOR_TEST_SA_PASSWORD\nallow *\ndatabase master\n' >"$work/server.conf"
+: >"$work/record.log"
+"$server_bin" --addr "$address" --port 0 --instance VELKOR2010 --config "$work/server.conf" \
+  --record "$work/record.log" >"$work/server.out" 2>"$work/server.err" &
+server_pid=$!
+for _ in $(seq 100); do
+  grep -q '^PORT ' "$work/server.out" 2>/dev/null && break
+  kill -0 "$server_pid" 2>/dev/null || { cat "$work/server.err" >&2; exit 1; }
+  sleep 0.1
+done
+grep -q '^PORT ' "$work/server.out" || { echo "the TDS test server did not start" >&2; exit 1; }
+
+windows_path() { printf 'Z:%s' "${1//\//\\}"; }
+export VELKOR_TEST_ADDR="$address" VELKOR_TEST_SILENT="$silent"
+export VELKOR_TEST_CONFIG=$(windows_path "$work/server.conf")
+export VELKOR_TEST_RECORD=$(windows_path "$work/record.log")
+
+set +e
+"$here/wine-run.sh" "$@"
+rc=$?
+set -e
+
+for name in VELKOR_TEST_SA_PASSWORD VELKOR_TEST_APP_PASSWORD VELKOR_TEST_ODD_1 VELKOR_TEST_ODD_2 \
+            VELKOR_TEST_ODD_3 VELKOR_TEST_ODD_4; do
+  if grep -qF -- "${!name}" "$work/record.log" "$work/server.err"; then
+    echo "a password ($name) reached the server's record or output" >&2
+    rc=1
+  fi
+done
+exit $rc

@@ -1,0 +1,276 @@
+// Steps 10 to 13 of the wizard window with the real ODBC adapter, through
+// Wine's odbc32, the host's unixODBC and FreeTDS, against the TDS test server.
+// odbc-run.sh starts the server and passes, in the environment:
+//   VELKOR_TEST_ADDR    the server's loopback address (its Browser answers
+//                       for VELKOR2010 there)
+//   VELKOR_TEST_SILENT  a loopback address where nothing answers
+//   VELKOR_TEST_CONFIG, VELKOR_TEST_RECORD  the server's config file (read
+//                       afresh at each connection and batch) and its record
+//   VELKOR_TEST_SA_PASSWORD, VELKOR_TEST_APP_PASSWORD, VELKOR_TEST_ODD_1..N
+//                       passwords; the server's config names them by variable,
+//                       so none is written to a file, and none is printed here.
+#include <gtest/gtest.h>
+
+#include <chrono>
+#include <cstdlib>
+#include <fstream>
+#include <map>
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include "fakes/FakeSystem.h"
+#include "platform/odbc/OdbcConnection.h"
+#include "ui/ErrorReport.h"
+
+namespace velkor {
+namespace {
+
+using ui::Tfrm_SistemBilgileri;
+
+const char kConnected[] = "Bağlantı Sağlandı";
+const char kNotConnected[] = "Bağlantı Sağlanamadı";
+const char kAppLogin[] = "velkor_app";
+
+std::string Env(const char* name) {
+  const char* value = std::getenv(name);
+  return value ? value : "";
+}
+
+std::string ReadAll(const std::string& path) {
+  std::ifstream in(path, std::ios::binary);
+  std::ostringstream text;
+  text << in.rdbuf();
+  return text.str();
+}
+
+// The server's config: accounts name their password's variable.
+struct Account {
+  std::string login;
+  std::string password_env;
+  std::string allow = "*";
+};
+
+void Configure(const std::vector<Account>& accounts, const std::vector<std::string>& databases,
+               const std::string& extra = "") {
+  std::string text;
+  for (const auto& a : accounts)
+    text += "account " + a.login + "\npassword_env " + a.password_env + "\nallow " + a.allow + "\n";
+  for (const auto& d : databases) text += "database " + d + "\n";
+  std::ofstream(Env("VELKOR_TEST_CONFIG"), std::ios::binary | std::ios::trunc) << text << extra;
+}
+
+const std::vector<Account> kAccounts = {{"sa", "VELKOR_TEST_SA_PASSWORD"},
+                                        {kAppLogin, "VELKOR_TEST_APP_PASSWORD", "VELKOR"}};
+
+// Events the server recorded since the test began, of one kind.
+class Record {
+ public:
+  Record() : skip_(ReadAll(Env("VELKOR_TEST_RECORD")).size()) {}
+  std::vector<std::map<std::string, std::string>> Events(const std::string& event) const {
+    std::vector<std::map<std::string, std::string>> found;
+    std::istringstream in(ReadAll(Env("VELKOR_TEST_RECORD")).substr(skip_));
+    std::string line;
+    while (std::getline(in, line)) {
+      std::vector<std::string> parts;
+      std::istringstream fields(line);
+      std::string part;
+      while (std::getline(fields, part, '\t')) parts.push_back(part);
+      if (parts.size() < 2 || parts[1] != event) continue;
+      std::map<std::string, std::string> f;
+      for (std::size_t i = 2; i < parts.size(); ++i) {
+        const auto eq = parts[i].find('=');
+        if (eq != std::string::npos) f[parts[i].substr(0, eq)] = parts[i].substr(eq + 1);
+      }
+      found.push_back(f);
+    }
+    return found;
+  }
+  // "login user/database/yes" for each login, in order.
+  std::vector<std::string> Logins() const {
+    std::vector<std::string> out;
+    for (auto& e : Events("login"))
+      out.push_back(e["user"] + "/" + e["database"] + "/" + e["password_matched"]);
+    return out;
+  }
+
+ private:
+  std::size_t skip_;
+};
+
+// The wizard window with in-memory registry, files and view, and the real
+// ODBC connection.
+class OdbcProbes : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    ASSERT_FALSE(Env("VELKOR_TEST_ADDR").empty()) << "run through odbc-run.sh";
+    Configure(kAccounts, {"master", "tempdb", "VELKOR"});
+    Settings(Env("VELKOR_TEST_SA_PASSWORD"), kAppLogin, Env("VELKOR_TEST_APP_PASSWORD"));
+    files.AddFile("C:\\Setup\\ACILIS.INI",
+                  "[BAGLANTI_STRINGI]\nSERVER=" + Env("VELKOR_TEST_ADDR") + "\n");
+  }
+  void Settings(const std::string& sa, const std::string& login, const std::string& app) {
+    files.AddFile("C:\\Setup\\SIHIRBAZ.INI", "[AYARLAR]\nSaPassword=\"" + sa + "\"\nAppLogin=\"" +
+                                                 login + "\"\nAppPassword=\"" + app + "\"\n");
+  }
+  Tfrm_SistemBilgileri& Form() {
+    if (!form_) {
+      form_ = std::make_unique<Tfrm_SistemBilgileri>(view, platform);
+      form_->FServerName = Env("VELKOR_TEST_ADDR");
+    }
+    return *form_;
+  }
+  bool Run(bool (Tfrm_SistemBilgileri::*probe)()) { return (Form().*probe)(); }
+  std::string Row(int row) { return view.TextOf(ui::ResultField(row)); }
+  void StartRun() {
+    auto& f = Form();
+    ui::RunHandler(view, [&] { f.btn_ileriClick(); });
+  }
+
+  fakes::MemoryRegistry registry;
+  fakes::MemoryFiles files;
+  fakes::FakeVersion version;
+  fakes::FakeLauncher launcher;
+  fakes::FakeView view;
+  platform::odbc::OdbcConnectionFactory databases;
+  platform::Platform platform{registry, files, version, databases, launcher};
+  std::unique_ptr<Tfrm_SistemBilgileri> form_;
+};
+
+double SecondsSince(std::chrono::steady_clock::time_point start) {
+  return std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+}
+
+TEST_F(OdbcProbes, RunReachesTheServerInFourSteps) {
+  Record record;
+  StartRun();
+  for (int row = 10; row <= 13; ++row) EXPECT_EQ(Row(row), kConnected) << "row " << row;
+  EXPECT_TRUE(view.errors.empty());
+  EXPECT_EQ(record.Logins(), (std::vector<std::string>{"sa/master/yes", "sa/VELKOR/yes",
+                                                       std::string(kAppLogin) + "/VELKOR/yes"}));
+  const auto batches = record.Events("batch");
+  ASSERT_EQ(batches.size(), 1u);
+  EXPECT_EQ(batches[0].at("text"), "EXEC sp_databases");
+  // Step 13's connection stays open and serves a re-check of row 11.
+  EXPECT_TRUE(Form().ADOConnection1->IsOpen());
+  EXPECT_TRUE(Run(&Tfrm_SistemBilgileri::AttachKontrol));
+  EXPECT_EQ(record.Logins().size(), 3u);
+  EXPECT_EQ(record.Events("batch").size(), 2u);
+}
+
+TEST_F(OdbcProbes, WrongSaPasswordFailsStepsTenToTwelveAndListsNothing) {
+  Settings("not the sa password", kAppLogin, Env("VELKOR_TEST_APP_PASSWORD"));
+  Record record;
+  StartRun();
+  EXPECT_EQ(Row(10), kNotConnected);
+  EXPECT_EQ(Row(11), kNotConnected);
+  EXPECT_EQ(Row(12), kNotConnected);
+  EXPECT_EQ(Row(13), kConnected);
+  EXPECT_TRUE(record.Events("batch").empty());
+  EXPECT_EQ(record.Logins(), (std::vector<std::string>{"sa/master/no", "sa/VELKOR/no",
+                                                       std::string(kAppLogin) + "/VELKOR/yes"}));
+}
+
+TEST_F(OdbcProbes, ListingDecidesRowEleven) {
+  struct Case {
+    const char* name;
+    std::vector<std::string> databases;
+    bool row10, row11, row12, row13;
+  } cases[] = {
+      {"VELKOR absent", {"master", "tempdb"}, true, false, false, false},
+      {"listed only as velkor", {"master", "velkor"}, true, false, true, true},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    Configure(kAccounts, c.databases);
+    StartRun();
+    EXPECT_EQ(Row(10), c.row10 ? kConnected : kNotConnected);
+    EXPECT_EQ(Row(11), c.row11 ? kConnected : kNotConnected);
+    EXPECT_EQ(Row(12), c.row12 ? kConnected : kNotConnected);
+    EXPECT_EQ(Row(13), c.row13 ? kConnected : kNotConnected);
+  }
+}
+
+TEST_F(OdbcProbes, DatabaseCreatedBetweenTwoRechecksOfRowEleven) {
+  Configure(kAccounts, {"master", "tempdb"});
+  ASSERT_TRUE(Run(&Tfrm_SistemBilgileri::masterKontrol));
+  EXPECT_FALSE(Run(&Tfrm_SistemBilgileri::AttachKontrol));
+  Configure(kAccounts, {"master", "tempdb", "VELKOR"});
+  EXPECT_TRUE(Run(&Tfrm_SistemBilgileri::AttachKontrol));
+  EXPECT_TRUE(Form().ADOConnection1->IsOpen());
+}
+
+TEST_F(OdbcProbes, FailuresThatNeverReachALogin) {
+  struct Case {
+    const char* name;
+    std::string server_name;
+    int connect_seconds;
+    double within_seconds;
+  } cases[] = {
+      // "\VELKOR2010": the driver gives up at once.
+      {"empty server name", "", 15, 5.0},
+      // FreeTDS's instance lookup gives up after about 16 s whatever the time-out.
+      {"nothing answers", Env("VELKOR_TEST_SILENT"), 3, 25.0},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    Record record;
+    Form().FServerName = c.server_name;
+    Form().ADOConnection1->SetTimeouts(c.connect_seconds, 30);
+    const auto start = std::chrono::steady_clock::now();
+    EXPECT_FALSE(Run(&Tfrm_SistemBilgileri::masterKontrol));
+    const double took = SecondsSince(start);
+    EXPECT_LT(took, c.within_seconds);
+    std::printf("[ MEASURED ] %s: failed after %.1f s\n", c.name, took);
+    EXPECT_FALSE(Form().ADOConnection1->IsOpen());
+    EXPECT_FALSE(Run(&Tfrm_SistemBilgileri::AttachKontrol));
+    EXPECT_TRUE(record.Logins().empty());
+  }
+}
+
+TEST_F(OdbcProbes, ServerThatNeverAnswersTheLoginFailsWithinTheTimeOut) {
+  Configure(kAccounts, {"master", "VELKOR"}, "never_answer_login yes\n");
+  Form().ADOConnection1->SetTimeouts(3, 30);
+  const auto start = std::chrono::steady_clock::now();
+  EXPECT_FALSE(Run(&Tfrm_SistemBilgileri::masterKontrol));
+  const double took = SecondsSince(start);
+  EXPECT_LT(took, 8.0);
+  std::printf("[ MEASURED ] login never answered: failed after %.1f s\n", took);
+  EXPECT_FALSE(Form().ADOConnection1->IsOpen());
+}
+
+struct OddCase {
+  const char* name;
+  const char* login;
+  const char* password_env;
+};
+
+void PrintTo(const OddCase& c, std::ostream* os) { *os << c.name; }
+
+class OdbcOddSettings : public OdbcProbes, public ::testing::WithParamInterface<OddCase> {};
+
+// Logins and passwords holding ; ' " = and spaces log in as exactly themselves.
+TEST_P(OdbcOddSettings, ReachTheServerUnchanged) {
+  const auto& c = GetParam();
+  ASSERT_FALSE(Env(c.password_env).empty());
+  Configure({{"sa", c.password_env}, {c.login, c.password_env, "VELKOR"}}, {"master", "VELKOR"});
+  Settings(Env(c.password_env), c.login, Env(c.password_env));
+  Record record;
+  EXPECT_TRUE(Run(&Tfrm_SistemBilgileri::masterKontrol));
+  EXPECT_TRUE(Run(&Tfrm_SistemBilgileri::DatabaseUSerKontrol));
+  EXPECT_EQ(record.Logins(), (std::vector<std::string>{"sa/master/yes",
+                                                       std::string(c.login) + "/VELKOR/yes"}));
+}
+
+// A '}' is left out: FreeTDS does not undo the doubled '}' of a braced value,
+// so such a password cannot reach a server through it (the real driver does);
+// its quoting is checked in the native unit tests.
+INSTANTIATE_TEST_SUITE_P(Cases, OdbcOddSettings,
+                         ::testing::Values(OddCase{"Semicolons", "app;x", "VELKOR_TEST_ODD_1"},
+                                           OddCase{"Quotes", "o'ne\"il", "VELKOR_TEST_ODD_2"},
+                                           OddCase{"Spaces", "app user", "VELKOR_TEST_ODD_3"},
+                                           OddCase{"Injection", "app", "VELKOR_TEST_ODD_4"}),
+                         [](const auto& info) { return std::string(info.param.name); });
+
+}  // namespace
+}  // namespace velkor

@@ -1,0 +1,181 @@
+// Identifies the Windows version of the Wine prefix it runs in, through the
+// real version query, and compares it with the texts given on the command line:
+//   version_probe [--wine-version NAME] KIND PLATFORM NAME VERSION LONGTEXT
+// With --wine-version it first writes HKCU\Software\Wine\Version (which Wine
+// reads when a process starts, and which reaches the versions that winecfg
+// refuses in a 64-bit prefix) and runs itself again without the option.
+// Exit code 0 when everything matches, 1 on a mismatch, 2 on a usage error.
+#include <windows.h>
+#include <shellapi.h>
+
+#include <cstdio>
+#include <map>
+#include <string>
+#include <vector>
+
+#include "platform/Platform.h"
+#include "platform/win32/Win32Registry.h"
+#include "platform/win32/Win32Version.h"
+#include "platform/win32/Wide.h"
+#include "ui/ErrorReport.h"
+#include "ui/Unit1.h"
+
+namespace {
+
+using namespace velkor;
+
+// Only the registry and the version query are real; the window's other
+// services are inert, as identification never touches them.
+class NoIni : public platform::IniFile {
+ public:
+  std::string ReadString(const std::string&, const std::string&, const std::string& fallback) override {
+    return fallback;
+  }
+};
+class NoFiles : public platform::FileSystem {
+ public:
+  bool FileExists(const std::string&) override { return false; }
+  std::unique_ptr<platform::IniFile> OpenIni(const std::string&) override {
+    return std::make_unique<NoIni>();
+  }
+  std::string ModulePath() override { return "C:\\probe\\version_probe.exe"; }
+};
+class NoConnection : public platform::DbConnection {
+ public:
+  void SetConnectionString(const std::string&) override {}
+  std::string ConnectionString() const override { return ""; }
+  void SetTimeouts(int, int) override {}
+  void Open() override {}
+  void Close() override {}
+  bool IsOpen() const override { return false; }
+  std::unique_ptr<platform::RowSet> Query(const std::string&) override { return nullptr; }
+  void Execute(const std::string&) override {}
+};
+class NoDatabases : public platform::DbConnectionFactory {
+ public:
+  std::unique_ptr<platform::DbConnection> Create() override { return std::make_unique<NoConnection>(); }
+};
+class NoProcesses : public platform::ProcessLauncher {
+ public:
+  std::optional<std::uint32_t> RunAndWait(const std::string&, std::uint16_t) override {
+    return std::nullopt;
+  }
+};
+class LabelView : public ui::WizardView {
+ public:
+  std::map<ui::Ctl, std::string> texts;
+  std::vector<std::string> errors;
+  void SetText(ui::Ctl control, const std::string& text) override { texts[control] = text; }
+  std::string GetText(ui::Ctl control) override { return texts[control]; }
+  void SetColor(ui::Ctl, ui::Color) override {}
+  ui::Color GetColor(ui::Ctl) override { return ui::kWhite; }
+  void SetVisible(ui::Ctl, bool) override {}
+  void ProcessMessages() override {}
+  void Pause(unsigned) override {}
+  void ShowInfo(const std::string&) override {}
+  bool Confirm(const std::string&) override { return false; }
+  void ShowErrorReport(const std::string& message) override { errors.push_back(message); }
+  bool OpenFileDialog(ui::FileDialogRequest&) override { return false; }
+  void ShowRestoreWindowModal() override {}
+  void CloseWindow() override {}
+};
+
+// One argument quoted for CommandLineToArgvW.
+std::wstring Quote(const std::wstring& arg) {
+  std::wstring out = L"\"";
+  std::size_t backslashes = 0;
+  for (const wchar_t c : arg) {
+    if (c == L'\\') {
+      ++backslashes;
+      continue;
+    }
+    if (c == L'"') out.append(backslashes * 2 + 1, L'\\');
+    else out.append(backslashes, L'\\');
+    backslashes = 0;
+    out += c;
+  }
+  out.append(backslashes * 2, L'\\');
+  return out + L"\"";
+}
+
+int RunAgainAs(const std::wstring& version, const std::vector<std::wstring>& rest) {
+  HKEY key;
+  if (RegCreateKeyExW(HKEY_CURRENT_USER, L"Software\\Wine", 0, nullptr, 0, KEY_SET_VALUE, nullptr,
+                      &key, nullptr) != ERROR_SUCCESS)
+    return 2;
+  const LONG set = RegSetValueExW(key, L"Version", 0, REG_SZ,
+                                  reinterpret_cast<const BYTE*>(version.c_str()),
+                                  static_cast<DWORD>((version.size() + 1) * sizeof(wchar_t)));
+  RegCloseKey(key);
+  if (set != ERROR_SUCCESS) return 2;
+
+  wchar_t self[MAX_PATH];
+  GetModuleFileNameW(nullptr, self, MAX_PATH);
+  std::wstring command = Quote(self);
+  for (const auto& arg : rest) command += L" " + Quote(arg);
+  STARTUPINFOW startup{};
+  startup.cb = sizeof startup;
+  PROCESS_INFORMATION process{};
+  if (!CreateProcessW(self, command.data(), nullptr, nullptr, FALSE, 0, nullptr, nullptr, &startup,
+                      &process))
+    return 2;
+  WaitForSingleObject(process.hProcess, INFINITE);
+  DWORD code = 2;
+  GetExitCodeProcess(process.hProcess, &code);
+  CloseHandle(process.hThread);
+  CloseHandle(process.hProcess);
+  return static_cast<int>(code);
+}
+
+int failures = 0;
+
+void Check(const char* what, const std::string& got, const std::string& want) {
+  const bool ok = got == want;
+  if (!ok) ++failures;
+  std::printf("%s %s: [%s]%s\n", ok ? "ok  " : "FAIL", what, got.c_str(),
+              ok ? "" : (" expected [" + want + "]").c_str());
+}
+
+}  // namespace
+
+int main() {
+  int argc = 0;
+  wchar_t** argv = CommandLineToArgvW(GetCommandLineW(), &argc);
+  std::vector<std::wstring> args(argv + 1, argv + argc);
+  LocalFree(argv);
+  if (args.size() == 7 && args[0] == L"--wine-version") {
+    return RunAgainAs(args[1], std::vector<std::wstring>(args.begin() + 2, args.end()));
+  }
+  if (args.size() != 5) {
+    std::fprintf(stderr, "usage: version_probe [--wine-version NAME] KIND PLATFORM NAME VERSION LONGTEXT\n");
+    return 2;
+  }
+  std::vector<std::string> want;
+  for (const auto& arg : args) want.push_back(platform::win32::Narrow(arg));
+
+  platform::win32::Win32Registry registry;
+  NoFiles files;
+  platform::win32::Win32Version version;
+  NoDatabases databases;
+  NoProcesses processes;
+  platform::Platform services{registry, files, version, databases, processes};
+  LabelView view;
+  ui::Tfrm_SistemBilgileri form(view, services);
+
+  int kind = -1, code = -1;
+  std::string name, versionText, longText;
+  form.GetWindowsInfo(kind, code, name, versionText);
+  form.GetWindowsLongInfo(longText);
+  Check("kind", std::to_string(kind), want[0]);
+  Check("platform", std::to_string(code), want[1]);
+  Check("name", name, want[2]);
+  Check("version", versionText, want[3]);
+  Check("long text", longText, want[4]);
+
+  ui::RunHandler(view, [&] { form.FormCreate(); });
+  Check("error reports", std::to_string(view.errors.size()), "0");
+  Check("Label1", view.texts[ui::Ctl::Label1], want[4]);
+  Check("Label4", view.texts[ui::Ctl::Label4], " " + want[2]);
+  Check("Label5", view.texts[ui::Ctl::Label5], " " + want[3]);
+  return failures == 0 ? 0 : 1;
+}
