@@ -3,6 +3,7 @@
 # ends afterwards, without a crash.
 source "$(dirname "$0")/lib.sh"
 e2e_prefix
+slow_server_settings
 e2e_start
 
 drv click "$WINDOW" Baslat

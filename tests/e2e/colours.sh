@@ -4,11 +4,12 @@
 # grey face of Start and Close, the maroon busy text.
 source "$(dirname "$0")/lib.sh"
 e2e_prefix
+slow_server_settings
 e2e_start
 shot colours_start
 read -r x1 y1 <<<"$(field_at 1)"
 read -r x4 y4 <<<"$(field_at 4)"
-read -r x8 y8 <<<"$(field_at 8)"
+read -r x10 y10 <<<"$(field_at 10)"
 read -r bx by <<<"$(control_at Baslat)"
 read -r kx ky <<<"$(control_at Kapat)"
 read -r lx ly <<<"$(control_at "$BUSY")"
@@ -30,6 +31,6 @@ drv visible "$WINDOW" Baslat 1 240 || { echo "the run did not end in time"; exit
 sleep 0.5
 shot colours_done
 check "row 1 red after the run" "255,0,0" "$(pixel colours_done $((x1 + 200)) $((y1 + 10)))"
-check "row 8 red after the run" "255,0,0" "$(pixel colours_done $((x8 + 200)) $((y8 + 10)))"
+check "row 10 red after the run" "255,0,0" "$(pixel colours_done $((x10 + 200)) $((y10 + 10)))"
 check "row 4 keeps white" "255,255,255" "$(pixel colours_done $((x4 + 200)) $((y4 + 10)))"
 e2e_finish

@@ -3,6 +3,7 @@
 # Tab moves on to Close and then into the rows.
 source "$(dirname "$0")/lib.sh"
 e2e_prefix
+slow_server_settings
 e2e_start
 
 drv key "$WINDOW" return

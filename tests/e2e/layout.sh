@@ -8,28 +8,29 @@ shot layout
 
 # parent|class|text|left|top|width|height|visible|enabled
 # parent: "form", or the parent's position in the form; "*" for a size that
-# follows the text (labels).
+# follows the text (labels); "?" for a text that start-up fills with the
+# system's description (checked below).
 expected=$(cat <<'TABLE'
 form|VelkorPanel||0|0|510|57|1|1
 0,0|Static||10|10|33|33|1|1
 0,0|Static|VELKOR ürününe hos geldiniz.|56|16|*|*|1|1
 0,0|Static|VELKOR sihirbazi, kurulum esnasinda size yardimci olacaktir.|96|34|*|*|1|1
 form|Static|Sistem Bilgisi|8|64|*|*|1|1
-form|Static|Label1|32|82|*|*|1|1
+form|Static|?|32|82|*|*|1|1
 form|Static|Windows Version|40|106|*|*|1|1
-form|Static|Label4|144|106|*|*|1|1
+form|Static|?|144|106|*|*|1|1
 form|Static|Service Pack|40|130|*|*|1|1
-form|Static|Label6|144|130|*|*|1|1
+form|Static|?|144|130|*|*|1|1
 form|Static|Product Type|40|154|*|*|1|1
-form|Static|Label7|144|154|*|*|1|1
+form|Static|?|144|154|*|*|1|1
 form|Static|Windows Versiyon|304|106|*|*|0|1
-form|Static|Label2|416|106|*|*|0|1
+form|Static|?|416|106|*|*|0|1
 form|Static|Windows Platform|304|130|*|*|0|1
-form|Static|Label3|416|130|*|*|0|1
+form|Static|?|416|130|*|*|0|1
 form|Static|Windows Build|304|154|*|*|0|1
-form|Static|Label5|416|154|*|*|0|1
+form|Static|?|416|154|*|*|0|1
 form|Static|Suite Mask|304|178|*|*|0|1
-form|Static|Label8|416|178|*|*|0|1
+form|Static|?|416|178|*|*|0|1
 form|Static||134|106|1|63|1|1
 form|Static||7|176|498|1|1|1
 form|Button|Test Adimlari|16|192|489|362|1|1
@@ -109,7 +110,7 @@ report=$(awk -F'|' '
         if (used[j]) continue
         split(got[j], g, "|")
         if (g[1] == e[1] && tolower(g[2]) == tolower(e[2]) && g[4] == e[4] && g[5] == e[5] &&
-            g[3] == e[3]) { hit = j; break }
+            (g[3] == e[3] || e[3] == "?")) { hit = j; break }
       }
       if (!hit) { print "missing: " want[i]; bad++; continue }
       used[hit] = 1
@@ -126,8 +127,16 @@ report=$(awk -F'|' '
 printf '%s\n' "$report"
 check "every control as described" 1 "$layout_ok"
 
+# Start-up wrote the system's description over the value labels' first texts.
+value_at() { printf '%s\n' "$listing" | awk -F'|' -v l="$1" -v t="$2" '$1 == "form" && $4 == l && $5 == t { print $3 }'; }
+check "description set" 1 "$([ -n "$(value_at 32 82)" ] && [ "$(value_at 32 82)" != Label1 ] && echo 1 || echo 0)"
+for place in "144 106" "416 106" "416 130"; do
+  # Version name and the hidden tags begin with their leading space.
+  check "value at $place set" 1 "$(value_at $place | grep -q '^ [^ ]' && echo 1 || echo 0)"
+done
+
 # Labels sized to their text: a longer text gives a wider label.
-w_short=$(printf '%s\n' "$listing" | awk -F'|' '$3 == "Label1" { print $6 }')
+w_short=$(printf '%s\n' "$listing" | awk -F'|' '$3 == "Service Pack" { print $6 }')
 w_long=$(printf '%s\n' "$listing" | awk -F'|' '$3 == "Windows Version" { print $6 }')
 check "labels follow their text" 1 "$([ "$w_long" -gt "$w_short" ] && echo 1 || echo 0)"
 e2e_finish

@@ -58,6 +58,18 @@ e2e_prefix() {
   cp "$SIHIRBAZ" "$app_dir/Sihirbaz.exe"
   # One wineserver for the whole scenario, warmed up before the program and
   # the driver start side by side (two first starts at once can hang).
+  # Wine's odbc32 forwards to the host's unixODBC: FreeTDS stands in for the
+  # SQL Native Client driver, so connection attempts behave as on a machine
+  # with the client library and no server.
+  cat >"$prefix/odbcinst.ini" <<INI
+[SQL Native Client]
+Driver = ${FREETDS_ODBC_DRIVER:-/usr/lib/x86_64-linux-gnu/odbc/libtdsodbc.so}
+INI
+  : >"$prefix/odbc.ini"
+  printf '[global]\n' >"$prefix/freetds.conf"
+  export ODBCSYSINI="$prefix" ODBCINI="$prefix/odbc.ini" FREETDSCONF="$prefix/freetds.conf"
+  # With "auto" a login that is never answered is retried for ever.
+  export TDSVER=7.2
   "$WINESERVER_BIN" -p
   "$WINE_BIN" cmd /c exit >/dev/null 2>&1 || true
 }
@@ -111,6 +123,13 @@ field_text() {
 # 1 when a control with that text is visible, 0 when hidden, empty when absent.
 shown() {
   drv list "$WINDOW" | awk -F'|' -v text="$1" '$3 == text { print $8; exit }'
+}
+
+# Connection settings naming a loopback host where nothing answers: each
+# connection attempt of rows 10 to 13 then waits for the driver to give up, so
+# a run lasts long enough to be seen in its running state.
+slow_server_settings() {
+  printf '[BAGLANTI_STRINGI]\r\nSERVER=127.0.0.213\r\n' >"$app_dir/ACILIS.INI"
 }
 
 e2e_finish() {

@@ -135,7 +135,8 @@ void Win32WizardView::CreateControls(HBITMAP logo) {
         args.style = SS_BITMAP | SS_REALSIZECONTROL;
         break;
       case Kind::Label:
-        args.style = SS_LEFT | SS_NOPREFIX;
+        // One line each; a text wider than a fixed box is cut, not wrapped.
+        args.style = SS_LEFTNOWORDWRAP | SS_NOPREFIX;
         break;
       case Kind::Line:
         args.style = SS_LEFT;
@@ -255,6 +256,12 @@ std::string Win32WizardView::GetText(Ctl control) {
 void Win32WizardView::SetColor(Ctl control, Color color) {
   field_colors_[control] = ToColorRef(color);
   InvalidateRect(ControlHandle(control), nullptr, TRUE);
+}
+
+Color Win32WizardView::GetColor(Ctl control) {
+  const auto found = field_colors_.find(control);
+  const COLORREF color = found != field_colors_.end() ? found->second : GetSysColor(COLOR_WINDOW);
+  return Color{GetRValue(color), GetGValue(color), GetBValue(color)};
 }
 
 void Win32WizardView::SetVisible(Ctl control, bool visible) {

@@ -49,6 +49,7 @@ class Win32WizardView : public WizardView, public BaseWindow<Win32WizardView> {
   void SetText(Ctl control, const std::string& text) override;
   std::string GetText(Ctl control) override;
   void SetColor(Ctl control, Color color) override;
+  Color GetColor(Ctl control) override;
   void SetVisible(Ctl control, bool visible) override;
   void ProcessMessages() override;
   void Pause(unsigned milliseconds) override;

@@ -8,7 +8,11 @@
 #include "platform/win32/Wide.h"
 #include "profile/ExeDir.h"
 #include "resource.h"
+#include "ui/ErrorReport.h"
+#include "ui/RestoreView.h"
 #include "ui/Unit1.h"
+#include "ui/Unit2.h"
+#include "ui/win32/Boxes.h"
 #include "ui/win32/RestoreWindow.h"
 #include "ui/win32/SystemServices.h"
 #include "ui/win32/Win32WizardView.h"
@@ -58,6 +62,18 @@ void WireHandlers(Win32WizardView& view, Tfrm_SistemBilgileri& form) {
   view.OnAction1([&form] { form.Action1Execute(); });
 }
 
+// The restore window's boxes: the same information box as the wizard's.
+class Win32RestoreView : public velkor::ui::RestoreView {
+ public:
+  explicit Win32RestoreView(std::string title) : title_(std::move(title)) {}
+  void ShowInfo(const std::string& text) override {
+    velkor::ui::win32::ShowInfoBox(title_, text);
+  }
+
+ private:
+  std::string title_;
+};
+
 }  // namespace
 
 int WINAPI wWinMain(HINSTANCE instance, HINSTANCE, PWSTR, int show_command) {
@@ -85,7 +101,19 @@ int WINAPI wWinMain(HINSTANCE instance, HINSTANCE, PWSTR, int show_command) {
     // An error in FormCreate is reported and the window is shown all the same.
     view.RunEvent([&form] { form.FormCreate(); });
 
+    // The restore window, created hidden; the shortcut shows it modally.
+    Win32RestoreView restore_view(title);
+    velkor::ui::TForm2 form2(restore_view, platform);
     RestoreWindow restore;
+    restore.on_button1 = [&form2, &title] {
+      // The restore reports its own failures; anything else goes to the
+      // default error report rather than out of the window procedure.
+      try {
+        form2.Button1Click();
+      } catch (const std::exception& error) {
+        velkor::ui::win32::ShowErrorBox(title, velkor::ui::ErrorReportText(error.what()));
+      }
+    };
     restore.Create(view.Font(), icon);
     view.SetRestoreWindow(&restore);
 
