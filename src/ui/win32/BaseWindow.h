@@ -1,0 +1,60 @@
+// A top-level window that keeps its object in GWLP_USERDATA from WM_NCCREATE on
+// and hands every message to one HandleMessage. Two small windows need no more.
+#pragma once
+#include <windows.h>
+
+namespace velkor::ui::win32 {
+
+template <class Derived>
+class BaseWindow {
+ public:
+  static LRESULT CALLBACK WindowProc(HWND hwnd, UINT msg, WPARAM wparam, LPARAM lparam) {
+    Derived* self = nullptr;
+    if (msg == WM_NCCREATE) {
+      auto* create = reinterpret_cast<CREATESTRUCTW*>(lparam);
+      self = static_cast<Derived*>(create->lpCreateParams);
+      SetWindowLongPtrW(hwnd, GWLP_USERDATA, reinterpret_cast<LONG_PTR>(self));
+      self->hwnd_ = hwnd;
+    } else {
+      self = reinterpret_cast<Derived*>(GetWindowLongPtrW(hwnd, GWLP_USERDATA));
+    }
+    if (!self) return DefWindowProcW(hwnd, msg, wparam, lparam);
+    const LRESULT result = self->HandleMessage(msg, wparam, lparam);
+    // Messages after WM_NCDESTROY must not reach a window object that may be gone.
+    if (msg == WM_NCDESTROY) {
+      SetWindowLongPtrW(hwnd, GWLP_USERDATA, 0);
+      self->hwnd_ = nullptr;
+    }
+    return result;
+  }
+
+  HWND Handle() const { return hwnd_; }
+
+ protected:
+  // Registers the class on first use (the background brush is the class's).
+  bool CreateTopLevel(const wchar_t* class_name, const wchar_t* caption, DWORD style,
+                      int left, int top, int width, int height, HBRUSH background,
+                      HICON icon = nullptr) {
+    WNDCLASSEXW wc{};
+    wc.cbSize = sizeof(wc);
+    const HINSTANCE instance = GetModuleHandleW(nullptr);
+    if (!GetClassInfoExW(instance, class_name, &wc)) {
+      wc = WNDCLASSEXW{};
+      wc.cbSize = sizeof(wc);
+      wc.lpfnWndProc = &Derived::WindowProc;
+      wc.hInstance = instance;
+      wc.lpszClassName = class_name;
+      wc.hCursor = LoadCursorW(nullptr, reinterpret_cast<LPCWSTR>(IDC_ARROW));
+      wc.hbrBackground = background;
+      wc.hIcon = icon;
+      wc.hIconSm = icon;
+      if (!RegisterClassExW(&wc)) return false;
+    }
+    return CreateWindowExW(0, class_name, caption, style, left, top, width, height, nullptr,
+                           nullptr, instance, static_cast<Derived*>(this)) != nullptr;
+  }
+
+  HWND hwnd_ = nullptr;
+};
+
+}  // namespace velkor::ui::win32

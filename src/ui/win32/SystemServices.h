@@ -1,0 +1,23 @@
+// The Win32 adapters behind platform::Platform, made once at start-up and kept
+// for the life of the program.
+#pragma once
+#include <memory>
+
+#include "platform/Platform.h"
+
+namespace velkor::ui::win32 {
+
+struct SystemServices {
+  std::unique_ptr<platform::RegistryBackend> registry;
+  std::unique_ptr<platform::FileSystem> files;
+  std::unique_ptr<platform::VersionQuery> version;
+  std::unique_ptr<platform::DbConnectionFactory> databases;
+  std::unique_ptr<platform::ProcessLauncher> processes;
+
+  platform::Platform View() { return {*registry, *files, *version, *databases, *processes}; }
+};
+
+// The real system: registry, files and INI, version query, ODBC and processes.
+SystemServices MakeSystemServices();
+
+}  // namespace velkor::ui::win32

@@ -1,0 +1,142 @@
+# Sourced by the end-to-end scenarios: a fresh prefix with the program in a
+# folder of its own, the driver, screenshots, and cleanup of everything started.
+set -euo pipefail
+e2e_here=$(cd "$(dirname "${BASH_SOURCE[0]}")" && pwd)
+source "$e2e_here/../win/wine-env.sh"
+
+: "${SIHIRBAZ:?SIHIRBAZ must name the built program}"
+: "${DRIVER:?DRIVER must name the e2e driver}"
+: "${WINE_TEMPLATE:?WINE_TEMPLATE must name the template prefix}"
+: "${SCREENSHOTS:?SCREENSHOTS must name the screenshot folder}"
+
+# Each scenario has an X display of its own, so that scenarios running side by
+# side neither photograph nor type into each other's windows. Xvfb picks a free
+# display number itself and tells it through a file descriptor.
+e2e_xvfb_pid=""
+e2e_display() {
+  local numfile
+  numfile=$(mktemp "${TMPDIR:-/tmp}/velkor-e2e-display.XXXXXX")
+  Xvfb -displayfd 5 -screen 0 1280x1024x24 -nolisten tcp 5>"$numfile" >/dev/null 2>&1 &
+  e2e_xvfb_pid=$!
+  for _ in $(seq 1 100); do
+    [ -s "$numfile" ] && break
+    sleep 0.1
+  done
+  export DISPLAY=":$(tr -dc 0-9 <"$numfile")"
+  rm -f "$numfile"
+  [ "$DISPLAY" != ":" ] || { echo "no virtual display"; exit 1; }
+}
+
+WINDOW="VELKOR Sihibazi"
+BUSY="Test Islemi Gerçeklestiriliyor. Lütfen Bekleyiniz ..."
+app_pid=""
+failures=0
+
+e2e_cleanup() {
+  [ -n "$app_pid" ] && kill "$app_pid" 2>/dev/null || true
+  WINEPREFIX="$prefix" "$WINESERVER_BIN" -k >/dev/null 2>&1 || true
+  WINEPREFIX="$prefix" "$WINESERVER_BIN" -w >/dev/null 2>&1 || true
+  [ -n "$app_pid" ] && wait "$app_pid" 2>/dev/null || true
+  rm -rf "$prefix"
+  if [ -n "$e2e_xvfb_pid" ]; then
+    kill "$e2e_xvfb_pid" 2>/dev/null || true
+    wait "$e2e_xvfb_pid" 2>/dev/null || true
+  fi
+  return 0
+}
+
+# A fresh prefix with the program copied to C:\Sihirbaz\.
+e2e_prefix() {
+  wine_make_template "$WINE_TEMPLATE"
+  prefix=$(mktemp -d "${TMPDIR:-/tmp}/velkor-e2e.XXXXXX")
+  trap e2e_cleanup EXIT
+  e2e_display
+  cp -a "$WINE_TEMPLATE/." "$prefix/"
+  export WINEPREFIX="$prefix"
+  app_dir="$prefix/drive_c/Sihirbaz"
+  mkdir -p "$app_dir" "$SCREENSHOTS"
+  cp "$SIHIRBAZ" "$app_dir/Sihirbaz.exe"
+  # One wineserver for the whole scenario, warmed up before the program and
+  # the driver start side by side (two first starts at once can hang).
+  # Wine's odbc32 forwards to the host's unixODBC: FreeTDS stands in for the
+  # SQL Native Client driver, so connection attempts behave as on a machine
+  # with the client library and no server.
+  cat >"$prefix/odbcinst.ini" <<INI
+[SQL Native Client]
+Driver = ${FREETDS_ODBC_DRIVER:-/usr/lib/x86_64-linux-gnu/odbc/libtdsodbc.so}
+INI
+  : >"$prefix/odbc.ini"
+  printf '[global]\n' >"$prefix/freetds.conf"
+  export ODBCSYSINI="$prefix" ODBCINI="$prefix/odbc.ini" FREETDSCONF="$prefix/freetds.conf"
+  # With "auto" a login that is never answered is retried for ever.
+  export TDSVER=7.2
+  "$WINESERVER_BIN" -p
+  "$WINE_BIN" cmd /c exit >/dev/null 2>&1 || true
+}
+
+# Starts the program and waits for its window.
+e2e_start() {
+  (cd "$app_dir" && exec "$WINE_BIN" "C:\\Sihirbaz\\Sihirbaz.exe") &
+  app_pid=$!
+  drv find "$WINDOW" 60 || { echo "the wizard window did not appear"; exit 1; }
+  sleep 1
+}
+
+drv() { "$WINE_BIN" "$DRIVER" "$@" 2>&1 | tr -d '\r'; return "${PIPESTATUS[0]}"; }
+
+shot() { import -window root "$SCREENSHOTS/$1.png"; }
+
+# "R,G,B" of the pixel at screen X Y in screenshot NAME.
+pixel() {
+  convert "$SCREENSHOTS/$1.png" -format \
+    '%[fx:round(255*p{'"$2,$3"'}.r)],%[fx:round(255*p{'"$2,$3"'}.g)],%[fx:round(255*p{'"$2,$3"'}.b)]' info:
+}
+
+# Screen "X Y" of the top-left corner of the result field of row N.
+field_at() {
+  local top=$((24 * $1 - 2))
+  drv list "$WINDOW" | awk -F'|' -v top="$top" \
+    '$1 == "16,192" && tolower($2) == "edit" && $4 == 160 && $5 == top { print $10, $11 }'
+}
+
+# Screen "X Y" of the top-left corner of the first control with that text.
+control_at() {
+  drv list "$WINDOW" | awk -F'|' -v text="$1" '$3 == text { print $10, $11; exit }'
+}
+
+check() {  # check WHAT EXPECTED ACTUAL
+  if [ "$2" != "$3" ]; then
+    echo "FAIL $1: expected [$2], got [$3]"
+    failures=$((failures + 1))
+  else
+    echo "ok   $1"
+  fi
+}
+
+# The text of the result field of row N (fields stand at 160, 24*N-2 in the group box).
+field_text() {
+  local top=$((24 * $1 - 2))
+  drv list "$WINDOW" | awk -F'|' -v top="$top" \
+    '$1 == "16,192" && tolower($2) == "edit" && $4 == 160 && $5 == top { print $3 }'
+}
+
+# 1 when a control with that text is visible, 0 when hidden, empty when absent.
+shown() {
+  drv list "$WINDOW" | awk -F'|' -v text="$1" '$3 == text { print $8; exit }'
+}
+
+# Connection settings naming a loopback host where nothing answers: each
+# connection attempt of rows 10 to 13 then waits for the driver to give up, so
+# a run lasts long enough to be seen in its running state.
+slow_server_settings() {
+  printf '[BAGLANTI_STRINGI]\r\nSERVER=127.0.0.213\r\n' >"$app_dir/ACILIS.INI"
+}
+
+e2e_finish() {
+  if [ "$failures" -ne 0 ]; then
+    echo "$failures check(s) failed"
+    exit 1
+  fi
+  echo "all checks passed"
+  exit 0
+}
