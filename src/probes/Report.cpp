@@ -18,12 +18,12 @@ const char* ResultWord(RowResult result) {
 
 }  // namespace
 
-RunReport CollectReport(ui::WizardView& view, int first_unrun_step) {
+RunReport CollectReport(ui::WizardView& view, std::uint32_t rows_shown) {
   RunReport report;
   for (const auto& row : kResultRows) {
     if (row.step > 13) break;
     RowReport line{row.step, row.caption, view.GetText(row.field), RowResult::Pass};
-    if (row.step >= first_unrun_step) line.result = RowResult::NotRun;
+    if (!(rows_shown & (1u << (row.step - 1)))) line.result = RowResult::NotRun;
     else if (row.step == 4) line.result = RowResult::Info;
     else if (view.GetColor(row.field) == ui::kRed) line.result = RowResult::Fail;
     report.rows.push_back(line);

@@ -27,8 +27,9 @@ struct RunReport {
 };
 
 // Reads rows 1 to 13 from the view: red is a failure, anything else a pass,
-// row 4 only informs. Steps from `first_unrun_step` on (14: none) did not run.
-RunReport CollectReport(ui::WizardView& view, int first_unrun_step);
+// row 4 only informs. A row whose bit (n-1) is clear in `rows_shown` has shown
+// no result of a check: it did not run.
+RunReport CollectReport(ui::WizardView& view, std::uint32_t rows_shown);
 
 // One line per row, "caption: text [outcome]", then the system lines and any
 // error, joined with CR LF.

@@ -23,18 +23,21 @@ constexpr std::array<RowPresentation, 13> kSteps{
 
 }  // namespace
 
+void Tfrm_SistemBilgileri::PresentRow(int row) {
+  (this->*kSteps[row - 1])();
+  rows_shown_ |= 1u << (row - 1);
+}
+
 void Tfrm_SistemBilgileri::btn_ileriClick() {
   view_.SetVisible(Ctl::cxLabel1, true);
   view_.SetVisible(Ctl::btn_ileri, false);
   view_.SetVisible(Ctl::btn_iptal, false);
-  for (std::size_t i = 0; i < kSteps.size(); ++i) {
-    running_step_ = static_cast<int>(i) + 1;
-    (this->*kSteps[i])();
+  for (int step = 1; step <= static_cast<int>(kSteps.size()); ++step) {
+    PresentRow(step);
     // Between steps the window repaints and handles queued input; an error
     // raised by a step leaves the window in its running state.
-    if (i + 1 < kSteps.size()) view_.ProcessMessages();
+    if (step < static_cast<int>(kSteps.size())) view_.ProcessMessages();
   }
-  running_step_ = 0;
   view_.SetVisible(Ctl::cxLabel1, false);
   view_.SetVisible(Ctl::btn_ileri, true);
   view_.SetVisible(Ctl::btn_iptal, true);

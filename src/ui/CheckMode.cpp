@@ -36,16 +36,13 @@ CheckResult RunUnattendedCheck(platform::Platform& platform) {
   HeadlessView view;
   Tfrm_SistemBilgileri form(view, platform);
   RunHandler(view, [&] { form.FormCreate(); });
-  probes::RunReport report;
-  int first_unrun = 14;
   std::string stop_error;
   try {
     form.btn_ileriClick();
   } catch (const std::exception& error) {
-    first_unrun = form.running_step();
     stop_error = ErrorReportText(error.what());
   }
-  report = probes::CollectReport(view, first_unrun);
+  probes::RunReport report = probes::CollectReport(view, form.rows_shown());
   report.other_errors = view.errors();
   report.stop_error = stop_error;
   return {probes::FormatReport(report), probes::ExitCodeOf(report)};

@@ -69,6 +69,7 @@ void Tfrm_SistemBilgileri::SlowRecheck(int row, bool (Tfrm_SistemBilgileri::*pro
   view_.ProcessMessages();
   view_.Pause(kRecheckPauseMs);
   SetOutcome(row, (this->*probe)(), probes::kConnected, probes::kNotConnected);
+  rows_shown_ |= 1u << (row - 1);
 }
 
 void Tfrm_SistemBilgileri::cxButton1Click() {
@@ -124,9 +125,9 @@ void Tfrm_SistemBilgileri::cxButton4Click() {
 
 void Tfrm_SistemBilgileri::cxButton5Click() { PathSec(); }
 
-void Tfrm_SistemBilgileri::cxButton6Click() { ShowRow6(); }
+void Tfrm_SistemBilgileri::cxButton6Click() { PresentRow(6); }
 
-void Tfrm_SistemBilgileri::cxButton7Click() { ShowRow7(); }
+void Tfrm_SistemBilgileri::cxButton7Click() { PresentRow(7); }
 
 void Tfrm_SistemBilgileri::cxButton9Click() {
   SlowRecheck(10, &Tfrm_SistemBilgileri::masterKontrol);

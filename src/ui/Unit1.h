@@ -101,9 +101,11 @@ class Tfrm_SistemBilgileri {
   std::string path_dialog_file_name;
 
   const profile::Settings& settings() const { return settings_; }
-  // The step the test run is at (1 to 13), 0 when no run is in progress; after
-  // an error has ended a run it still names the step that raised.
-  int running_step() const { return running_step_; }
+  // Runs row `row`'s presentation (1 to 13) and notes that the row now shows
+  // a result of this window's checks.
+  void PresentRow(int row);
+  // Bit n-1 set: row n has shown a result since the window was made.
+  std::uint32_t rows_shown() const { return rows_shown_; }
 
  protected:
   void SetOutcome(Ctl field, const probes::StepOutcome& outcome);
@@ -119,7 +121,7 @@ class Tfrm_SistemBilgileri {
   profile::Settings settings_;
   // The listing of attach_query, discarded at each call of AttachKontrol.
   std::unique_ptr<platform::RowSet> attach_rows_;
-  int running_step_ = 0;
+  std::uint32_t rows_shown_ = 0;
 };
 
 }  // namespace velkor::ui

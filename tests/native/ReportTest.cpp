@@ -14,7 +14,7 @@ using probes::RowResult;
 TEST(Report, NothingInstalledFailsEveryRowButTheInformingOne) {
   fakes::Harness h;
   h.Click(&ui::Tfrm_SistemBilgileri::btn_ileriClick);
-  const auto report = probes::CollectReport(h.view, 14);
+  const auto report = probes::CollectReport(h.view, h.form().rows_shown());
   ASSERT_EQ(report.rows.size(), 13u);
   for (const auto& row : report.rows)
     EXPECT_EQ(row.result, row.step == 4 ? RowResult::Info : RowResult::Fail) << row.step;
@@ -34,12 +34,12 @@ TEST(Report, PassingRowsGiveZeroAndAStoppedRunSetsBit31) {
     view.SetText(ui::ResultField(row), "Bulundu");
     view.SetColor(ui::ResultField(row), ui::kWhite);
   }
-  EXPECT_EQ(probes::ExitCodeOf(probes::CollectReport(view, 14)), 0u);
+  EXPECT_EQ(probes::ExitCodeOf(probes::CollectReport(view, 0x1FFF)), 0u);
   view.SetColor(ui::ResultField(13), ui::kRed);
-  EXPECT_EQ(probes::ExitCodeOf(probes::CollectReport(view, 14)), 1u << 12);
+  EXPECT_EQ(probes::ExitCodeOf(probes::CollectReport(view, 0x1FFF)), 1u << 12);
 
   // Stopped at step 4: rows 4 to 13 did not run; row 4 still never counts.
-  auto stopped = probes::CollectReport(view, 4);
+  auto stopped = probes::CollectReport(view, 0x7);
   stopped.stop_error = "Invalid data type for 'SERVER'";
   EXPECT_EQ(stopped.rows[3].result, RowResult::NotRun);
   std::uint32_t expected = 1u << 31;
@@ -56,7 +56,7 @@ TEST(Report, SystemLinesAreThePanelsValues) {
   view.SetText(ui::Ctl::Label4, " Microsoft Windows XP");
   view.SetText(ui::Ctl::Label6, " Service Pack 2");
   view.SetText(ui::Ctl::Label7, " Professional");
-  const auto report = probes::CollectReport(view, 14);
+  const auto report = probes::CollectReport(view, 0x1FFF);
   EXPECT_EQ(report.system, (std::vector<std::string>{
                                "Microsoft Windows XP 5.01.2600 Service Pack 2 Professional",
                                "Windows Version: Microsoft Windows XP",
@@ -130,6 +130,30 @@ TEST(CheckMode, WrongValueTypeStopsTheRunAndSetsBit31) {
   EXPECT_EQ(result.exit_code, (1u << 31) | 0x1FF0u | 0x5u);
   EXPECT_NE(result.report.find("5.    Path:  [not run]\r\n"), std::string::npos);
   EXPECT_NE(result.report.find("Error: Invalid data type for 'Path'\r\n"), std::string::npos);
+}
+
+}  // namespace
+}  // namespace velkor
+
+namespace velkor {
+namespace {
+
+TEST(Report, RowsNeverCheckedAreNotRunEvenWhenWhite) {
+  fakes::Harness h;
+  // Before any run, the white empty fields are no passes.
+  auto report = probes::CollectReport(h.view, h.form().rows_shown());
+  for (const auto& row : report.rows) EXPECT_EQ(row.result, RowResult::NotRun) << row.step;
+  // A re-check shows its own row only; a run that raises leaves its row unshown.
+  h.files.AddFile("C:\\VELKOR\\VELKOR.EXE");
+  h.registry.SetString(profile::RegRoot::LocalMachine, profile::kVelkorKey.path, "Path",
+                       "C:\\VELKOR\\");
+  h.Click(&ui::Tfrm_SistemBilgileri::cxButton6Click);
+  h.registry.SetDword(profile::RegRoot::LocalMachine, profile::kVelkorKey.path, "Path", 3);
+  h.Click(&ui::Tfrm_SistemBilgileri::cxButton7Click);
+  EXPECT_EQ(h.form().rows_shown(), 1u << 5);
+  report = probes::CollectReport(h.view, h.form().rows_shown());
+  EXPECT_EQ(report.rows[5].result, RowResult::Pass);
+  EXPECT_EQ(report.rows[6].result, RowResult::NotRun);
 }
 
 }  // namespace

@@ -417,8 +417,26 @@ void Win32WizardView::DrawGreyButton(const DRAWITEMSTRUCT& item) {
   }
 }
 
+void Win32WizardView::AddSystemMenuItem(const std::string& text,
+                                        std::function<void()> handler) {
+  HMENU menu = GetSystemMenu(hwnd_, FALSE);
+  if (!menu) return;
+  const UINT id = kFirstSystemMenuId + 0x10 * static_cast<UINT>(system_menu_items_.size());
+  if (system_menu_items_.empty()) AppendMenuW(menu, MF_SEPARATOR, 0, nullptr);
+  AppendMenuW(menu, MF_STRING, id, Wide(text).c_str());
+  system_menu_items_.push_back(std::move(handler));
+}
+
 LRESULT Win32WizardView::HandleMessage(UINT msg, WPARAM wparam, LPARAM lparam) {
   switch (msg) {
+    case WM_SYSCOMMAND: {
+      const UINT id = static_cast<UINT>(wparam & 0xFFF0);
+      if (id >= kFirstSystemMenuId && id < kFirstSystemMenuId + 0x10 * system_menu_items_.size()) {
+        RunEvent(system_menu_items_[(id - kFirstSystemMenuId) / 0x10]);
+        return 0;
+      }
+      break;
+    }
     case WM_COMMAND: {
       if (HIWORD(wparam) == 1 && LOWORD(wparam) == kAction1Id) {
         if (on_action1_) RunEvent(on_action1_);

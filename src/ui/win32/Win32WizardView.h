@@ -9,6 +9,7 @@
 #include <functional>
 #include <map>
 #include <string>
+#include <vector>
 
 #include "ui/Controls.h"
 #include "ui/WizardView.h"
@@ -33,6 +34,8 @@ class Win32WizardView : public WizardView, public BaseWindow<Win32WizardView> {
   void OnClick(Ctl control, std::function<void()> handler);
   // What the hidden shortcut Ctrl+Alt+Z runs.
   void OnAction1(std::function<void()> handler) { on_action1_ = std::move(handler); }
+  // Adds an item to the window's system menu; choosing it runs the handler.
+  void AddSystemMenuItem(const std::string& text, std::function<void()> handler);
   // Runs a handler as an event of this window: an error goes to the default
   // error report, and a close requested meanwhile happens once it has returned.
   void RunEvent(const std::function<void()>& handler);
@@ -84,6 +87,10 @@ class Win32WizardView : public WizardView, public BaseWindow<Win32WizardView> {
   std::map<COLORREF, HBRUSH> brushes_;
   std::map<Ctl, std::function<void()>> on_click_;
   std::function<void()> on_action1_;
+  std::vector<std::function<void()>> system_menu_items_;
+  // System-menu command ids must keep their low four bits clear and stay
+  // below the system's own (0xF000 and up).
+  static constexpr UINT kFirstSystemMenuId = 0x0100;
   RestoreWindow* restore_ = nullptr;
   HFONT font_ = nullptr;
   HFONT bold_font_ = nullptr;

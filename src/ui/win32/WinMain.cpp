@@ -12,7 +12,10 @@
 #include "ui/RestoreView.h"
 #include "ui/Unit1.h"
 #include "ui/Unit2.h"
+#include "probes/Report.h"
+#include "ui/CheckMode.h"
 #include "ui/win32/Boxes.h"
+#include "ui/win32/CheckConsole.h"
 #include "ui/win32/RestoreWindow.h"
 #include "ui/win32/SystemServices.h"
 #include "ui/win32/Win32WizardView.h"
@@ -92,12 +95,27 @@ int WINAPI wWinMain(HINSTANCE instance, HINSTANCE, PWSTR, int show_command) {
   velkor::ui::win32::SystemServices services = velkor::ui::win32::MakeSystemServices();
   velkor::platform::Platform platform = services.View();
 
+  // With arguments the program runs the checks unattended (or explains its
+  // usage) and never shows the wizard window.
+  const velkor::ui::CommandLine command_line =
+      velkor::ui::ParseCommandLine(velkor::ui::win32::ProgramArguments());
+  if (command_line.mode != velkor::ui::CommandLine::Window) {
+    if (logo) DeleteObject(logo);
+    if (icon) DestroyIcon(icon);
+    return static_cast<int>(velkor::ui::win32::RunCommandLine(command_line, platform, title));
+  }
+
   Win32WizardView view(title);
   if (!view.Create(icon, logo)) return 1;
   int exit_code = 0;
   {
     Tfrm_SistemBilgileri form(view, platform);
     WireHandlers(view, form);
+    // The rows as they stand, as text a support person can paste into a ticket.
+    view.AddSystemMenuItem("Raporu Kopyala", [&view, &form] {
+      const auto report = velkor::probes::CollectReport(view, form.rows_shown());
+      velkor::ui::win32::CopyTextToClipboard(view.Handle(), velkor::probes::FormatReport(report));
+    });
     // An error in FormCreate is reported and the window is shown all the same.
     view.RunEvent([&form] { form.FormCreate(); });
 

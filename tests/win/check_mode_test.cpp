@@ -1,0 +1,244 @@
+// Sihirbaz.exe /check as an installer runs it on a prepared machine: the
+// report, the exit code, the console and file outputs, the usage; and the
+// window's "Raporu Kopyala" item putting the same report on the clipboard.
+#undef _WIN32_WINNT
+#define _WIN32_WINNT 0x0600  // RegDeleteTreeW for cleaning up
+#include <gtest/gtest.h>
+#include <windows.h>
+
+#include <string>
+
+#include "support/StandIns.h"
+
+namespace velkor {
+namespace {
+
+using wintest::ScratchFolder;
+using wintest::U;
+using wintest::W;
+
+const wchar_t* const kArp = L"SOFTWARE\\Microsoft\\Windows\\CurrentVersion\\App Management\\ARPCache";
+// A made-up password: the report must never show it.
+const char* const kSecret = "Zq9-not-for-reports";
+
+void SetString(HKEY root, const std::wstring& path, const wchar_t* name, const std::wstring& value) {
+  HKEY key;
+  ASSERT_EQ(RegCreateKeyExW(root, path.c_str(), 0, nullptr, 0, KEY_ALL_ACCESS | KEY_WOW64_32KEY,
+                            nullptr, &key, nullptr),
+            ERROR_SUCCESS);
+  if (name) {
+    RegSetValueExW(key, name, 0, REG_SZ, reinterpret_cast<const BYTE*>(value.c_str()),
+                   static_cast<DWORD>((value.size() + 1) * sizeof(wchar_t)));
+  }
+  RegCloseKey(key);
+}
+
+void SetDword(HKEY root, const std::wstring& path, const wchar_t* name, DWORD value) {
+  HKEY key;
+  ASSERT_EQ(RegCreateKeyExW(root, path.c_str(), 0, nullptr, 0, KEY_ALL_ACCESS | KEY_WOW64_32KEY,
+                            nullptr, &key, nullptr),
+            ERROR_SUCCESS);
+  RegSetValueExW(key, name, 0, REG_DWORD, reinterpret_cast<const BYTE*>(&value), sizeof value);
+  RegCloseKey(key);
+}
+
+void ClearProduct() {
+  HKEY arp;
+  if (RegOpenKeyExW(HKEY_LOCAL_MACHINE, kArp, 0, KEY_ALL_ACCESS | KEY_WOW64_32KEY, &arp) ==
+      ERROR_SUCCESS) {
+    RegDeleteTreeW(arp, L"ZUV");
+    RegDeleteTreeW(arp, L"VELKOR");
+    RegCloseKey(arp);
+  }
+  RegDeleteTreeW(HKEY_CURRENT_USER, L"KAVRISOV2");
+}
+
+struct Finished {
+  DWORD exit_code = 0;
+  std::string out;
+  std::string err;
+};
+
+std::string Drain(HANDLE pipe) {
+  std::string text;
+  char buffer[4096];
+  DWORD got = 0;
+  while (ReadFile(pipe, buffer, sizeof buffer, &got, nullptr) && got > 0) text.append(buffer, got);
+  return text;
+}
+
+// Starts the program with its output on pipes and waits for it (at most 60 s).
+Finished RunProgram(const std::string& exe, const std::string& args) {
+  Finished result;
+  SECURITY_ATTRIBUTES inherit{sizeof inherit, nullptr, TRUE};
+  HANDLE out_read, out_write, err_read, err_write;
+  CreatePipe(&out_read, &out_write, &inherit, 0);
+  CreatePipe(&err_read, &err_write, &inherit, 0);
+  SetHandleInformation(out_read, HANDLE_FLAG_INHERIT, 0);
+  SetHandleInformation(err_read, HANDLE_FLAG_INHERIT, 0);
+  STARTUPINFOW si{};
+  si.cb = sizeof si;
+  si.dwFlags = STARTF_USESTDHANDLES;
+  si.hStdOutput = out_write;
+  si.hStdError = err_write;
+  PROCESS_INFORMATION pi{};
+  std::wstring line = L"\"" + W(exe) + L"\" " + W(args);
+  const BOOL started =
+      CreateProcessW(nullptr, line.data(), nullptr, nullptr, TRUE, 0, nullptr, nullptr, &si, &pi);
+  CloseHandle(out_write);
+  CloseHandle(err_write);
+  EXPECT_TRUE(started) << GetLastError();
+  if (started) {
+    result.out = Drain(out_read);
+    result.err = Drain(err_read);
+    EXPECT_EQ(WaitForSingleObject(pi.hProcess, 60000), WAIT_OBJECT_0);
+    GetExitCodeProcess(pi.hProcess, &result.exit_code);
+    CloseHandle(pi.hProcess);
+    CloseHandle(pi.hThread);
+  }
+  CloseHandle(out_read);
+  CloseHandle(err_read);
+  return result;
+}
+
+std::string ReadFileBytes(const std::string& path) {
+  HANDLE file = CreateFileW(W(path).c_str(), GENERIC_READ, FILE_SHARE_READ, nullptr, OPEN_EXISTING,
+                            0, nullptr);
+  if (file == INVALID_HANDLE_VALUE) return "<missing>";
+  std::string text = Drain(file);
+  CloseHandle(file);
+  return text;
+}
+
+class CheckMode : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    const char* built = getenv("SIHIRBAZ_EXE");
+    ASSERT_NE(built, nullptr) << "SIHIRBAZ_EXE names the built program";
+    exe_ = dir_.path() + "Sihirbaz.exe";
+    ASSERT_TRUE(CopyFileW(W(built).c_str(), W(exe_).c_str(), FALSE));
+    ASSERT_TRUE(dir_.MakeFile("SIHIRBAZ.INI", std::string("[AYARLAR]\r\nSaPassword=") + kSecret +
+                                                  "\r\nAppLogin=app\r\nAppPassword=" + kSecret +
+                                                  "\r\n"));
+    ClearProduct();
+  }
+  void TearDown() override { ClearProduct(); }
+
+  void InstallProductWithoutServer() {
+    SetString(HKEY_LOCAL_MACHINE, std::wstring(kArp) + L"\\ZUV", L"SERVER", L"1");
+    SetString(HKEY_LOCAL_MACHINE, std::wstring(kArp) + L"\\VELKOR", L"Path", W(dir_.path() + "App\\"));
+    SetString(HKEY_CURRENT_USER, L"KAVRISOV2", nullptr, L"");
+    SetString(HKEY_CLASSES_ROOT, L"Installer\\Products\\C7949F0B4B256864E837478D66BBFD95",
+              L"ProductName", L"Microsoft SQL Server 2005 (SQLEXPRESS)");
+    ASSERT_TRUE(dir_.MakeFile("App\\VELKOR.EXE"));
+    ASSERT_TRUE(dir_.MakeFile("App\\Data\\VELKOR_Data.mdf"));
+    ASSERT_TRUE(dir_.MakeFile("App\\Data\\VELKOR_Log.ldf"));
+    // An empty server name: the connections fail at once.
+    ASSERT_TRUE(dir_.MakeFile("ACILIS.INI", "[BAGLANTI_STRINGI]\r\nSERVER=\r\n"));
+  }
+
+  ScratchFolder dir_{"checkmode"};
+  std::string exe_;
+};
+
+TEST_F(CheckMode, NothingInstalledFailsEveryRowButRow4) {
+  const auto run = RunProgram(exe_, "/check");
+  EXPECT_EQ(run.exit_code, 0x1FF7u);
+  EXPECT_NE(run.out.find("1.    ZUV-R Control: Bulunamadı [fail]\r\n"), std::string::npos) << run.out;
+  EXPECT_NE(run.out.find("4.    Server / Client: Client [info]\r\n"), std::string::npos);
+  EXPECT_NE(run.out.find("8.    Server Name: Dosya Bulunamadı [fail]\r\n"), std::string::npos);
+  EXPECT_NE(run.out.find("Windows Version: Microsoft Windows"), std::string::npos);
+  EXPECT_EQ(run.out.find(kSecret), std::string::npos);
+}
+
+TEST_F(CheckMode, InstalledProductWithoutServerAndTheReportFile) {
+  InstallProductWithoutServer();
+  const std::string report_path = dir_.path() + "rapor dosyası.txt";
+  const auto run = RunProgram(exe_, "/check /out \"" + report_path + "\"");
+  EXPECT_EQ(run.exit_code, 0x1E00u) << ReadFileBytes(report_path);
+  EXPECT_TRUE(run.out.empty());
+  const std::string report = ReadFileBytes(report_path);
+  EXPECT_NE(report.find("4.    Server / Client: Server [info]\r\n"), std::string::npos) << report;
+  EXPECT_NE(report.find("5.    Path: " + dir_.path() + "App\\ [pass]\r\n"), std::string::npos);
+  EXPECT_NE(report.find("8.    Server Name:  [pass]\r\n"), std::string::npos);
+  EXPECT_NE(report.find("13.  Database User Control: Bağlantı Sağlanamadı [fail]\r\n"),
+            std::string::npos);
+  EXPECT_EQ(report.find(kSecret), std::string::npos);
+  // The console output of the same run is the same report.
+  EXPECT_EQ(RunProgram(exe_, "/check").out, report);
+}
+
+TEST_F(CheckMode, WrongValueTypeStopsTheRunAndSetsBit31) {
+  SetDword(HKEY_LOCAL_MACHINE, std::wstring(kArp) + L"\\ZUV", L"SERVER", 1);
+  const auto run = RunProgram(exe_, "/check");
+  EXPECT_EQ(run.exit_code, 0x80000000u | 0x1FF0u | 0x6u) << run.out;
+  EXPECT_NE(run.out.find("Error: Invalid data type for 'SERVER'\r\n"), std::string::npos);
+  EXPECT_NE(run.out.find("4.    Server / Client:  [not run]\r\n"), std::string::npos);
+}
+
+TEST_F(CheckMode, UnknownArgumentsGiveUsageAndExitCode2) {
+  for (const char* args : {"/bogus", "/out x.txt", "/check /out"}) {
+    const auto run = RunProgram(exe_, args);
+    EXPECT_EQ(run.exit_code, 2u) << args;
+    EXPECT_NE(run.err.find("Usage: Sihirbaz.exe"), std::string::npos) << args;
+  }
+}
+
+HWND WaitForWindow(const wchar_t* caption, int seconds) {
+  for (int i = 0; i < seconds * 10; ++i) {
+    if (HWND found = FindWindowW(nullptr, caption)) return found;
+    Sleep(100);
+  }
+  return nullptr;
+}
+
+std::string Clipboard() {
+  std::string text;
+  for (int i = 0; i < 50 && !OpenClipboard(nullptr); ++i) Sleep(100);
+  if (HANDLE data = GetClipboardData(CF_UNICODETEXT)) {
+    if (auto* wide = static_cast<const wchar_t*>(GlobalLock(data))) {
+      text = U(wide);
+      GlobalUnlock(data);
+    }
+  }
+  CloseClipboard();
+  return text;
+}
+
+TEST_F(CheckMode, CopyReportMenuItemPutsTheRowsOnTheClipboard) {
+  STARTUPINFOW si{};
+  si.cb = sizeof si;
+  PROCESS_INFORMATION pi{};
+  std::wstring line = L"\"" + W(exe_) + L"\"";
+  ASSERT_TRUE(CreateProcessW(nullptr, line.data(), nullptr, nullptr, FALSE, 0, nullptr, nullptr,
+                             &si, &pi));
+  HWND window = WaitForWindow(L"VELKOR Sihibazi", 60);
+  ASSERT_NE(window, nullptr);
+  // The first item the program adds to its system menu ("Raporu Kopyala");
+  // another process cannot read the menu's text under Wine, so the command
+  // is sent as the menu would send it.
+  SendMessageW(window, WM_SYSCOMMAND, 0x0100, 0);
+  std::string before = Clipboard();
+  EXPECT_NE(before.find("1.    ZUV-R Control:  [not run]\r\n"), std::string::npos) << before;
+
+  HWND start = FindWindowExW(window, nullptr, L"BUTTON", L"Baslat");
+  ASSERT_NE(start, nullptr);
+  SendMessageW(start, BM_CLICK, 0, 0);
+  // The run is over when Baslat shows again.
+  for (int i = 0; i < 600 && !IsWindowVisible(start); ++i) Sleep(100);
+  SendMessageW(window, WM_SYSCOMMAND, 0x0100, 0);
+  const std::string after = Clipboard();
+  EXPECT_NE(after.find("1.    ZUV-R Control: Bulunamadı [fail]\r\n"), std::string::npos) << after;
+  EXPECT_NE(after.find("Windows Version: Microsoft Windows"), std::string::npos);
+  EXPECT_EQ(after.find(kSecret), std::string::npos);
+  // The same report as the unattended check gives on this machine.
+  EXPECT_EQ(after, RunProgram(exe_, "/check").out);
+
+  PostMessageW(window, WM_CLOSE, 0, 0);
+  EXPECT_EQ(WaitForSingleObject(pi.hProcess, 30000), WAIT_OBJECT_0);
+  CloseHandle(pi.hProcess);
+  CloseHandle(pi.hThread);
+}
+
+}  // namespace
+}  // namespace velkor
