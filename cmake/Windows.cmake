@@ -25,6 +25,8 @@ if(EXISTS ${CMAKE_SOURCE_DIR}/src/ui/win32/WinMain.cpp)
   target_include_directories(Sihirbaz PRIVATE ${CMAKE_SOURCE_DIR}/res)
 endif()
 
+add_subdirectory(${CMAKE_SOURCE_DIR}/bench ${CMAKE_BINARY_DIR}/bench)
+
 # Every test below runs through this wrapper: a fresh Wine prefix per run.
 set(WINE_RUN ${CMAKE_SOURCE_DIR}/tests/win/wine-run.sh)
 set(CMAKE_CROSSCOMPILING_EMULATOR ${WINE_RUN})
