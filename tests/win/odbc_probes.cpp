@@ -239,6 +239,36 @@ TEST_F(OdbcProbes, ServerThatNeverAnswersTheLoginFailsWithinTheTimeOut) {
   EXPECT_FALSE(Form().ADOConnection1->IsOpen());
 }
 
+// Faults of the server in the middle of the work: each row fails, nothing
+// hangs, and the connection is left as the probe found it.
+TEST_F(OdbcProbes, ServerFaultsFailTheirRowWithinBounds) {
+  const struct {
+    const char* name;
+    const char* fault;
+    bool opens;  // the connecting probe still succeeds
+    double within_seconds;
+  } cases[] = {
+      {"refused connections", "refuse_connections yes\n", false, 20.0},
+      {"listing dropped mid-result", "drop_mid_result yes\n", true, 10.0},
+      {"listing slower than the command time-out", "delay_batch_ms 6000\n", true, 5.0},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    Configure(kAccounts, {"master", "VELKOR"}, c.fault);
+    // A short command time-out keeps the slow listing's case quick.
+    Form().ADOConnection1->SetTimeouts(5, 2);
+    const auto start = std::chrono::steady_clock::now();
+    EXPECT_EQ(Run(&Tfrm_SistemBilgileri::masterKontrol), c.opens);
+    EXPECT_FALSE(Run(&Tfrm_SistemBilgileri::AttachKontrol));
+    const double took = SecondsSince(start);
+    EXPECT_LT(took, c.within_seconds);
+    std::printf("[ MEASURED ] %s: row 11 failed after %.1f s\n", c.name, took);
+    EXPECT_EQ(Form().ADOConnection1->IsOpen(), c.opens);
+    Configure(kAccounts, {"master", "VELKOR"});
+    if (Form().ADOConnection1->IsOpen()) Form().ADOConnection1->Close();
+  }
+}
+
 struct OddCase {
   const char* name;
   const char* login;
