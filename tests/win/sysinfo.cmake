@@ -11,7 +11,8 @@
 #   winme    4.90.3000 " ", platform 1         win31   3.10.0 "Win32s 1.3", platform 0
 # The 9x modes still answer the extended query (product type 0), so the
 # legacy registry path is covered by the native tests only.
-add_executable(version_probe ${CMAKE_SOURCE_DIR}/tests/win/version_probe.cpp)
+add_executable(version_probe ${CMAKE_SOURCE_DIR}/tests/win/version_probe.cpp ${WIN_SUPPORT})
+target_include_directories(version_probe PRIVATE ${CMAKE_SOURCE_DIR}/tests/win)
 target_link_libraries(version_probe PRIVATE velkor_win32)
 target_link_options(version_probe PRIVATE ${WIN_STATIC})
 

@@ -18,6 +18,7 @@
 #include "platform/win32/Win32Version.h"
 #include "platform/win32/Wide.h"
 #include "ui/ErrorReport.h"
+#include "support/StandIns.h"
 #include "ui/Unit1.h"
 
 namespace {
@@ -26,58 +27,11 @@ using namespace velkor;
 
 // Only the registry and the version query are real; the window's other
 // services are inert, as identification never touches them.
-class NoIni : public platform::IniFile {
- public:
-  std::string ReadString(const std::string&, const std::string&, const std::string& fallback) override {
-    return fallback;
-  }
-};
 class NoFiles : public platform::FileSystem {
  public:
   bool FileExists(const std::string&) override { return false; }
-  std::unique_ptr<platform::IniFile> OpenIni(const std::string&) override {
-    return std::make_unique<NoIni>();
-  }
+  std::unique_ptr<platform::IniFile> OpenIni(const std::string&) override { return nullptr; }
   std::string ModulePath() override { return "C:\\probe\\version_probe.exe"; }
-};
-class NoConnection : public platform::DbConnection {
- public:
-  void SetConnectionString(const std::string&) override {}
-  std::string ConnectionString() const override { return ""; }
-  void SetTimeouts(int, int) override {}
-  void Open() override {}
-  void Close() override {}
-  bool IsOpen() const override { return false; }
-  std::unique_ptr<platform::RowSet> Query(const std::string&) override { return nullptr; }
-  void Execute(const std::string&) override {}
-};
-class NoDatabases : public platform::DbConnectionFactory {
- public:
-  std::unique_ptr<platform::DbConnection> Create() override { return std::make_unique<NoConnection>(); }
-};
-class NoProcesses : public platform::ProcessLauncher {
- public:
-  std::optional<std::uint32_t> RunAndWait(const std::string&, std::uint16_t) override {
-    return std::nullopt;
-  }
-};
-class LabelView : public ui::WizardView {
- public:
-  std::map<ui::Ctl, std::string> texts;
-  std::vector<std::string> errors;
-  void SetText(ui::Ctl control, const std::string& text) override { texts[control] = text; }
-  std::string GetText(ui::Ctl control) override { return texts[control]; }
-  void SetColor(ui::Ctl, ui::Color) override {}
-  ui::Color GetColor(ui::Ctl) override { return ui::kWhite; }
-  void SetVisible(ui::Ctl, bool) override {}
-  void ProcessMessages() override {}
-  void Pause(unsigned) override {}
-  void ShowInfo(const std::string&) override {}
-  bool Confirm(const std::string&) override { return false; }
-  void ShowErrorReport(const std::string& message) override { errors.push_back(message); }
-  bool OpenFileDialog(ui::FileDialogRequest&) override { return false; }
-  void ShowRestoreWindowModal() override {}
-  void CloseWindow() override {}
 };
 
 // One argument quoted for CommandLineToArgvW.
@@ -156,10 +110,10 @@ int main() {
   platform::win32::Win32Registry registry;
   NoFiles files;
   platform::win32::Win32Version version;
-  NoDatabases databases;
-  NoProcesses processes;
+  wintest::NoDatabases databases;
+  wintest::NoProcesses processes;
   platform::Platform services{registry, files, version, databases, processes};
-  LabelView view;
+  wintest::RecordingView view;
   ui::Tfrm_SistemBilgileri form(view, services);
 
   int kind = -1, code = -1;
