@@ -21,7 +21,10 @@
 
 #include "fakes/FakeSystem.h"
 #include "platform/odbc/OdbcConnection.h"
+#include "platform/ConnectionString.h"
 #include "ui/ErrorReport.h"
+#include "ui/RestoreStatement.h"
+#include "ui/Unit2.h"
 
 namespace velkor {
 namespace {
@@ -301,6 +304,114 @@ INSTANTIATE_TEST_SUITE_P(Cases, OdbcOddSettings,
                                            OddCase{"Spaces", "app user", "VELKOR_TEST_ODD_3"},
                                            OddCase{"Injection", "app", "VELKOR_TEST_ODD_4"}),
                          [](const auto& info) { return std::string(info.param.name); });
+
+}  // namespace
+}  // namespace velkor
+
+namespace velkor {
+namespace {
+
+// The restore window's press through the real ODBC adapter. Its trusted
+// connection cannot reach the test server (FreeTDS needs Kerberos for it and
+// stops before sending a login, and ".\VELKOR" is looked up as a host "."),
+// so this connection keeps everything of the restore window's but swaps its
+// string for an sa login to the test server when the window sets it; the
+// statement, its execution and the messages take the window's own path.
+class SqlLoginInsteadOfTrusted : public platform::DbConnection {
+ public:
+  explicit SqlLoginInsteadOfTrusted(std::unique_ptr<platform::DbConnection> real)
+      : real_(std::move(real)) {}
+  void SetConnectionString(const std::string& text) override {
+    set_.push_back(text);
+    real_->SetConnectionString(platform::ProductConnectionString(
+        Env("VELKOR_TEST_SA_PASSWORD"), "sa", "master",
+        Env("VELKOR_TEST_ADDR") + "\\VELKOR2010"));
+  }
+  std::string ConnectionString() const override { return set_.empty() ? "" : set_.back(); }
+  void SetTimeouts(int connect, int command) override {
+    timeouts_ = {connect, command};
+    real_->SetTimeouts(connect, command);
+  }
+  void Open() override { real_->Open(); }
+  void Close() override { real_->Close(); }
+  bool IsOpen() const override { return real_->IsOpen(); }
+  std::unique_ptr<platform::RowSet> Query(const std::string& sql) override {
+    return real_->Query(sql);
+  }
+  void Execute(const std::string& sql) override { real_->Execute(sql); }
+
+  std::vector<std::string> set_;
+  std::pair<int, int> timeouts_;
+
+ private:
+  std::unique_ptr<platform::DbConnection> real_;
+};
+
+class SwappingFactory : public platform::DbConnectionFactory {
+ public:
+  std::unique_ptr<platform::DbConnection> Create() override {
+    auto made = std::make_unique<SqlLoginInsteadOfTrusted>(real_.Create());
+    last = made.get();
+    return made;
+  }
+  SqlLoginInsteadOfTrusted* last = nullptr;
+
+ private:
+  platform::odbc::OdbcConnectionFactory real_;
+};
+
+class InfoOnly : public ui::RestoreView {
+ public:
+  void ShowInfo(const std::string& text) override { infos.push_back(text); }
+  std::vector<std::string> infos;
+};
+
+TEST(OdbcRestore, StatementReachesTheServerAndRepeatsOverTheOpenConnection) {
+  ASSERT_FALSE(Env("VELKOR_TEST_ADDR").empty()) << "run through odbc-run.sh";
+  Configure(kAccounts, {"master"}, "restore ok\n");
+  fakes::MemoryRegistry registry;
+  fakes::MemoryFiles files;
+  files.module_path = "C:\\Kurulum O'Brien\\Sihirbaz.exe";
+  fakes::FakeVersion version;
+  fakes::FakeLauncher launcher;
+  SwappingFactory databases;
+  platform::Platform platform{registry, files, version, databases, launcher};
+  InfoOnly view;
+  ui::TForm2 form(view, platform);
+  ASSERT_NE(databases.last, nullptr);
+  EXPECT_EQ(databases.last->timeouts_, std::make_pair(180, 180));
+
+  Record record;
+  form.Button1Click();
+  ASSERT_EQ(view.infos.size(), 1u);
+  EXPECT_EQ(view.infos[0], "Attach Yapıldı");
+  EXPECT_EQ(databases.last->set_, std::vector<std::string>{ui::TForm2::kConnectionString});
+  auto batches = record.Events("batch");
+  ASSERT_EQ(batches.size(), 1u);
+  // The record writes a backslash as two.
+  std::string received;
+  for (std::size_t i = 0; i < batches[0].at("text").size(); ++i) {
+    received += batches[0].at("text")[i];
+    if (batches[0].at("text")[i] == '\\') ++i;
+  }
+  EXPECT_EQ(received, ui::RestoreStatement("C:\\Kurulum O'Brien\\"));
+  EXPECT_NE(received.find("N'C:\\Kurulum O''Brien\\Data\\VELKOR_Backup.bak'"),
+            std::string::npos);
+
+  // A second press, the server now refusing: the same connection, no new
+  // login, and the server's error text after "Hata Oluştu" and a CR.
+  Configure(kAccounts, {"master"}, "restore error 3201 Cannot open backup device.\n");
+  form.Button1Click();
+  ASSERT_EQ(view.infos.size(), 2u);
+  const std::string head = "Hata Oluştu\r";
+  EXPECT_EQ(view.infos[1].rfind(head, 0), 0u) << view.infos[1];
+  ASSERT_GT(view.infos[1].size(), head.size());
+  EXPECT_NE(view.infos[1][head.size()], '\n');  // a carriage return alone
+  EXPECT_NE(view.infos[1].find("Cannot open backup device."), std::string::npos);
+  EXPECT_EQ(record.Logins().size(), 1u);
+  EXPECT_EQ(record.Events("batch").size(), 2u);
+  EXPECT_TRUE(form.ADOConnection1->IsOpen());
+}
 
 }  // namespace
 }  // namespace velkor
