@@ -282,7 +282,10 @@ int wmain(int argc, wchar_t** wargv) {
         if (lstrcmpiW(cls.c_str(), L"Button") == 0) {
           buttons += (buttons.empty() ? "" : ",") + Field(TextOf(child));
         } else if (lstrcmpiW(cls.c_str(), L"Static") == 0) {
-          if ((style & SS_TYPEMASK) == SS_ICON) icon = true;
+          // The box keeps its icon control even without an icon: only one
+          // that holds an icon counts.
+          if ((style & SS_TYPEMASK) == SS_ICON && SendMessageW(child, STM_GETICON, 0, 0))
+            icon = true;
           else if (GetDlgCtrlID(child) == 0xFFFF) Print("text|" + Field(TextOf(child)));
         }
       }

@@ -266,3 +266,12 @@ tds_config() {
   cat >"$tds_dir/server.conf.new"
   mv "$tds_dir/server.conf.new" "$tds_dir/server.conf"
 }
+
+# Answers a box and waits until the program takes requests again: Wine on a
+# display without a window manager waits up to a second for a closed box's
+# window to be withdrawn, and the program answers nothing meanwhile.
+answer_box() {  # answer_box TITLE BUTTON
+  drv answer "$1" "$2" 10 || return 1
+  drv gone "$1" 10 || return 1
+  sleep 1.2
+}
