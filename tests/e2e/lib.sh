@@ -150,13 +150,20 @@ INFO="Sihirbaz"
 RESTORE="ATTACH iŞLEMİ"
 
 # The registry tool in the 32-bit view, where the program looks.
-reg32() { "$WINE_BIN" reg "$@" /reg:32 2>&1 | tr -d '\r'; }
+# A time limit, so that a registry tool that never returns fails the scenario
+# with a message instead of running into the test's time-out.
+reg32() {
+  timeout 60 "$WINE_BIN" reg "$@" /reg:32 2>&1 | tr -d '\r'
+  local rc=${PIPESTATUS[0]}
+  [ "$rc" = 0 ] || echo "reg $1 $2 ended with $rc" >&2
+  return "$rc"
+}
 ZUV_KEY='HKLM\SOFTWARE\Microsoft\Windows\CurrentVersion\App Management\ARPCache\ZUV'
 VELKOR_KEY='HKLM\SOFTWARE\Microsoft\Windows\CurrentVersion\App Management\ARPCache\VELKOR'
 KAVRISO_KEY='HKCU\KAVRISOV2'
 
 # 1 when the key exists, 0 when not.
-key_exists() { "$WINE_BIN" reg query "$1" /reg:32 >/dev/null 2>&1 && echo 1 || echo 0; }
+key_exists() { timeout 60 "$WINE_BIN" reg query "$1" /reg:32 >/dev/null 2>&1 && echo 1 || echo 0; }
 
 # "TYPE DATA" of a value, empty when it is absent.
 reg_value() {
