@@ -20,6 +20,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <string>
+#include <utility>
 #include <vector>
 
 namespace {
@@ -240,12 +241,15 @@ int Usage() {
   return 2;
 }
 
+int ExtraCommand(const std::vector<std::string>& args);
+
 }  // namespace
 
 int wmain(int argc, wchar_t** wargv) {
   std::vector<std::string> args;
   for (int i = 1; i < argc; ++i) args.push_back(Utf8(wargv[i]));
   if (args.size() < 2) return Usage();
+  if (const int extra = ExtraCommand(args); extra >= 0) return extra;
   const std::string& command = args[0];
   const std::wstring title = Wide(args[1].c_str());
   auto seconds = [&](std::size_t index) {
@@ -278,7 +282,10 @@ int wmain(int argc, wchar_t** wargv) {
         if (lstrcmpiW(cls.c_str(), L"Button") == 0) {
           buttons += (buttons.empty() ? "" : ",") + Field(TextOf(child));
         } else if (lstrcmpiW(cls.c_str(), L"Static") == 0) {
-          if ((style & SS_TYPEMASK) == SS_ICON) icon = true;
+          // The box keeps its icon control even without an icon: only one
+          // that holds an icon counts.
+          if ((style & SS_TYPEMASK) == SS_ICON && SendMessageW(child, STM_GETICON, 0, 0))
+            icon = true;
           else if (GetDlgCtrlID(child) == 0xFFFF) Print("text|" + Field(TextOf(child)));
         }
       }
@@ -348,3 +355,96 @@ int wmain(int argc, wchar_t** wargv) {
   }
   return Usage();
 }
+
+// ---------------------------------------------------------------------------
+// Further commands for the scenarios of the row buttons, the installer and the
+// restore window:
+//
+//   driver count TITLE                     how many visible top-level windows
+//                                          have that caption
+//   driver enabled TITLE                   1 when the window takes input, else 0
+//   driver settext TITLE LEFT TOP TEXT     type TEXT into the field at LEFT,TOP
+//                                          of its parent (WM_SETTEXT)
+//   driver openfile TITLE PATH SECONDS     wait for a file dialog, put PATH in
+//                                          its file name box and press Open
+namespace {
+
+BOOL CALLBACK CountTop(HWND hwnd, LPARAM param) {
+  auto* search = reinterpret_cast<std::pair<std::wstring, int>*>(param);
+  if (!IsWindowVisible(hwnd)) return TRUE;
+  wchar_t caption[512] = {};
+  InternalGetWindowText(hwnd, caption, 512);
+  if (search->first == caption) ++search->second;
+  return TRUE;
+}
+
+// The file name box of the common dialog: the combo box of the Explorer-style
+// dialog, or the plain field of the old style.
+HWND FileNameBox(HWND dialog) {
+  constexpr int kFileNameCombo = 0x47c;
+  constexpr int kFileNameEdit = 0x480;
+  if (HWND combo = GetDlgItem(dialog, kFileNameCombo)) return combo;
+  return GetDlgItem(dialog, kFileNameEdit);
+}
+
+int ExtraCommand(const std::vector<std::string>& args) {
+  const std::string& command = args[0];
+  const std::wstring title = Wide(args[1].c_str());
+  if (command == "count") {
+    std::pair<std::wstring, int> search{title, 0};
+    EnumWindows(CountTop, reinterpret_cast<LPARAM>(&search));
+    Print(std::to_string(search.second));
+    return 0;
+  }
+  if (command == "enabled") {
+    HWND top = WaitTopWindow(title, 10);
+    if (!top) return 1;
+    Print(IsWindowEnabled(top) ? "1" : "0");
+    return 0;
+  }
+  if (command == "settext") {
+    if (args.size() < 5) return Usage();
+    HWND top = WaitTopWindow(title, 10);
+    if (!top) return 1;
+    const int left = std::atoi(args[2].c_str());
+    const int top_edge = std::atoi(args[3].c_str());
+    for (HWND hwnd : Descendants(top)) {
+      const RECT rc = RectInParent(hwnd);
+      if (rc.left != left || rc.top != top_edge) continue;
+      if (lstrcmpiW(ClassOf(hwnd).c_str(), L"Edit") != 0) continue;
+      const std::wstring text = Wide(args[4].c_str());
+      DWORD_PTR result = 0;
+      return SendMessageTimeoutW(hwnd, WM_SETTEXT, 0, reinterpret_cast<LPARAM>(text.c_str()),
+                                 SMTO_ABORTIFHUNG, 5000, &result) != 0
+                 ? 0
+                 : 1;
+    }
+    std::fprintf(stderr, "no field at %d,%d\n", left, top_edge);
+    return 1;
+  }
+  if (command == "openfile") {
+    if (args.size() < 3) return Usage();
+    const double limit = args.size() > 3 ? std::atof(args[3].c_str()) : 10.0;
+    HWND dialog = WaitTopWindow(title, limit, L"#32770");
+    if (!dialog) {
+      std::fprintf(stderr, "no file dialog titled %s\n", args[1].c_str());
+      return 1;
+    }
+    HWND box = FileNameBox(dialog);
+    if (!box) {
+      std::fprintf(stderr, "no file name box in the dialog\n");
+      return 1;
+    }
+    const std::wstring path = Wide(args[2].c_str());
+    DWORD_PTR result = 0;
+    SendMessageTimeoutW(box, WM_SETTEXT, 0, reinterpret_cast<LPARAM>(path.c_str()),
+                        SMTO_ABORTIFHUNG, 5000, &result);
+    // Open is the dialog's IDOK button, whatever its caption.
+    PostMessageW(dialog, WM_COMMAND, MAKEWPARAM(IDOK, BN_CLICKED),
+                 reinterpret_cast<LPARAM>(GetDlgItem(dialog, IDOK)));
+    return 0;
+  }
+  return -1;
+}
+
+}  // namespace

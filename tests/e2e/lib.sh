@@ -140,3 +140,145 @@ e2e_finish() {
   echo "all checks passed"
   exit 0
 }
+
+# ---------------------------------------------------------------------------
+# Helpers of the scenarios of rows 6 to 13, the row buttons, the installer and
+# the restore window.
+
+CONFIRM="Confirm"
+INFO="Sihirbaz"
+RESTORE="ATTACH iŞLEMİ"
+
+# The registry tool in the 32-bit view, where the program looks.
+# A time limit, so that a registry tool that never returns fails the scenario
+# with a message instead of running into the test's time-out.
+reg32() {
+  timeout 60 "$WINE_BIN" reg "$@" /reg:32 2>&1 | tr -d '\r'
+  local rc=${PIPESTATUS[0]}
+  [ "$rc" = 0 ] || echo "reg $1 $2 ended with $rc" >&2
+  return "$rc"
+}
+ZUV_KEY='HKLM\SOFTWARE\Microsoft\Windows\CurrentVersion\App Management\ARPCache\ZUV'
+VELKOR_KEY='HKLM\SOFTWARE\Microsoft\Windows\CurrentVersion\App Management\ARPCache\VELKOR'
+KAVRISO_KEY='HKCU\KAVRISOV2'
+
+# 1 when the key exists, 0 when not.
+key_exists() { timeout 60 "$WINE_BIN" reg query "$1" /reg:32 >/dev/null 2>&1 && echo 1 || echo 0; }
+
+# "TYPE DATA" of a value, empty when it is absent.
+reg_value() {
+  reg32 query "$1" /v "$2" | awk -v name="$2" \
+    'tolower($1) == tolower(name) { $1 = ""; sub(/^ +/, ""); print; exit }'
+}
+
+# A line of a box as printed by "drv box": box_part BOX text|buttons|icon
+box_part() { printf '%s\n' "$1" | sed -n "s/^$2|//p"; }
+
+# Starts the program with its output kept in $app_out, to be searched for
+# anything that must never be printed.
+e2e_start_captured() {
+  app_out="$prefix/program.out"
+  (cd "$app_dir" && exec "$WINE_BIN" "C:\\Sihirbaz\\Sihirbaz.exe") >"$app_out" 2>&1 &
+  app_pid=$!
+  drv find "$WINDOW" 60 || { echo "the wizard window did not appear"; exit 1; }
+  sleep 1
+}
+
+# Closes the wizard and waits for the program to end, so that it can be
+# started again with other settings.
+e2e_stop() {
+  drv close "$WINDOW"
+  drv gone "$WINDOW" 60 || { echo "the wizard did not close"; exit 1; }
+  wait "$app_pid" 2>/dev/null || true
+  app_pid=""
+}
+
+# A full run to its end. Row 13 is written last: a mark typed into it first
+# tells a finished run from one that has not started yet.
+full_run() {
+  local limit=${1:-240} text
+  drv settext "$WINDOW" 160 $((24 * 13 - 2)) "-" || true
+  drv click "$WINDOW" Baslat
+  local end=$((SECONDS + limit))
+  while [ "$SECONDS" -lt "$end" ]; do
+    if [ "$(shown Baslat)" = 1 ]; then
+      text=$(field_text 13)
+      if [ -n "$text" ] && [ "$text" != "-" ] && [ "$text" != "<no answer>" ]; then return 0; fi
+    fi
+    sleep 0.5
+  done
+  echo "the run did not end in time"
+  exit 1
+}
+
+# Fails the scenario when TEXT occurs in any of the FILES, naming only the
+# file, never the text.
+check_absent() {  # check_absent WHAT TEXT FILE...
+  local what=$1 text=$2 found=0 file
+  shift 2
+  for file in "$@"; do
+    [ -e "$file" ] || continue
+    if grep -qrF -- "$text" "$file"; then
+      echo "FAIL $what: found in $(basename "$file")"
+      found=1
+    fi
+  done
+  [ "$found" = 0 ] && echo "ok   $what" || failures=$((failures + 1))
+}
+
+# Waits until row N shows TEXT; 1 when it does not within SECONDS.
+wait_field() {  # wait_field ROW TEXT SECONDS
+  local end=$((SECONDS + ${3:-30}))
+  while [ "$SECONDS" -lt "$end" ]; do
+    [ "$(field_text "$1")" = "$2" ] && return 0
+    sleep 0.3
+  done
+  return 1
+}
+
+# The TDS test server on ADDRESS, answering the Browser for VELKOR2010, with
+# its behaviour in $tds_dir/server.conf and its record in $tds_dir/record.log.
+# Passwords reach it only through the environment given with the call:
+#   NAME=secret tds_start ADDRESS
+tds_pid=""
+tds_start() {
+  : "${TDSSERVER:?TDSSERVER must name the TDS test server}"
+  tds_dir="$prefix/tds"
+  mkdir -p "$tds_dir"
+  [ -f "$tds_dir/server.conf" ] || : >"$tds_dir/server.conf"
+  : >"$tds_dir/record.log"
+  "$TDSSERVER" --addr "$1" --port 0 --instance VELKOR2010 --config "$tds_dir/server.conf" \
+    --record "$tds_dir/record.log" >"$tds_dir/server.out" 2>"$tds_dir/server.err" &
+  tds_pid=$!
+  trap 'tds_stop; e2e_cleanup' EXIT
+  for _ in $(seq 100); do
+    grep -q '^PORT ' "$tds_dir/server.out" 2>/dev/null && return 0
+    kill -0 "$tds_pid" 2>/dev/null || break
+    sleep 0.1
+  done
+  echo "the TDS test server did not start"
+  cat "$tds_dir/server.err"
+  exit 1
+}
+tds_stop() {
+  [ -n "$tds_pid" ] || return 0
+  kill "$tds_pid" 2>/dev/null || true
+  wait "$tds_pid" 2>/dev/null || true
+  tds_pid=""
+}
+# Replaces the server's behaviour at once (it reads the file at every request).
+tds_config() {
+  tds_dir="$prefix/tds"
+  mkdir -p "$tds_dir"
+  cat >"$tds_dir/server.conf.new"
+  mv "$tds_dir/server.conf.new" "$tds_dir/server.conf"
+}
+
+# Answers a box and waits until the program takes requests again: Wine on a
+# display without a window manager waits up to a second for a closed box's
+# window to be withdrawn, and the program answers nothing meanwhile.
+answer_box() {  # answer_box TITLE BUTTON
+  drv answer "$1" "$2" 10 || return 1
+  drv gone "$1" 10 || return 1
+  sleep 1.2
+}

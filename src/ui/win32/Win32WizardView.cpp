@@ -448,8 +448,12 @@ LRESULT Win32WizardView::HandleMessage(UINT msg, WPARAM wparam, LPARAM lparam) {
       const Ctl control = static_cast<Ctl>(index);
       HWND button = ControlHandle(control);
       // A hidden or disabled button cannot be pressed, not even by a key that
-      // reaches it while it still has the focus.
-      if (!IsWindowVisible(button) || !IsWindowEnabled(button)) return 0;
+      // reaches it while it still has the focus. Nor can any button while a
+      // modal window or box has the wizard disabled: a click sent straight to
+      // the button (as automation tools do) would otherwise start a handler
+      // inside that window's loop.
+      if (!IsWindowVisible(button) || !IsWindowEnabled(button) || !IsWindowEnabled(hwnd_))
+        return 0;
       const auto handler = on_click_.find(control);
       if (handler != on_click_.end()) RunEvent(handler->second);
       return 0;
