@@ -61,15 +61,7 @@ e2e_prefix() {
   # Wine's odbc32 forwards to the host's unixODBC: FreeTDS stands in for the
   # SQL Native Client driver, so connection attempts behave as on a machine
   # with the client library and no server.
-  cat >"$prefix/odbcinst.ini" <<INI
-[SQL Native Client]
-Driver = ${FREETDS_ODBC_DRIVER:-/usr/lib/x86_64-linux-gnu/odbc/libtdsodbc.so}
-INI
-  : >"$prefix/odbc.ini"
-  printf '[global]\n' >"$prefix/freetds.conf"
-  export ODBCSYSINI="$prefix" ODBCINI="$prefix/odbc.ini" FREETDSCONF="$prefix/freetds.conf"
-  # With "auto" a login that is never answered is retried for ever.
-  export TDSVER=7.2
+  wine_private_odbc "$prefix"
   "$WINESERVER_BIN" -p
   "$WINE_BIN" cmd /c exit >/dev/null 2>&1 || true
 }

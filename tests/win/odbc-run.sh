@@ -9,6 +9,7 @@
 set -euo pipefail
 [ $# -ge 4 ] || { echo "usage: odbc-run.sh TDSSERVER ADDRESS SILENT_ADDRESS PROGRAM [ARGS...]" >&2; exit 2; }
 here=$(cd "$(dirname "$0")" && pwd)
+source "$here/wine-env.sh"
 server_bin=$1 address=$2 silent=$3
 shift 3
 
@@ -23,16 +24,7 @@ cleanup() {
 }
 trap cleanup EXIT
 
-cat >"$work/odbcinst.ini" <<INI
-[SQL Native Client]
-Description = FreeTDS standing in for SQL Native Client
-Driver = ${FREETDS_ODBC_DRIVER:-/usr/lib/x86_64-linux-gnu/odbc/libtdsodbc.so}
-INI
-: >"$work/odbc.ini"
-printf '[global]\n' >"$work/freetds.conf"
-export ODBCSYSINI="$work" ODBCINI="$work/odbc.ini" FREETDSCONF="$work/freetds.conf"
-# With "auto" a login that is never answered is retried with an old protocol for ever.
-export TDSVER=7.2
+wine_private_odbc "$work"
 
 # Made-up passwords with the connection string's own syntax in them.
 export VELKOR_TEST_SA_PASSWORD="Sa;pw 1'x\"$RANDOM"

@@ -27,3 +27,20 @@ wine_make_template() {
     fi
   ) 9>"$template.lock"
 }
+
+# Points Wine's odbc32 (which forwards to the host's unixODBC) at private
+# driver settings in DIR: FreeTDS stands in for the "SQL Native Client" driver.
+# TDS version 7.2 is fixed because with "auto" a login that is never answered
+# is retried with an old protocol for ever.
+wine_private_odbc() {
+  local dir=$1
+  cat >"$dir/odbcinst.ini" <<INI
+[SQL Native Client]
+Description = FreeTDS standing in for SQL Native Client
+Driver = ${FREETDS_ODBC_DRIVER:-/usr/lib/x86_64-linux-gnu/odbc/libtdsodbc.so}
+INI
+  : >"$dir/odbc.ini"
+  printf '[global]\n' >"$dir/freetds.conf"
+  export ODBCSYSINI="$dir" ODBCINI="$dir/odbc.ini" FREETDSCONF="$dir/freetds.conf"
+  export TDSVER=7.2
+}
