@@ -30,7 +30,7 @@ CloseButton|368|576|75|25'
 for dpi in 96 120 144 192; do
   e2e_set_dpi "$dpi"
   e2e_start
-  listing=$(drv list "$WINDOW")
+  listing=$(drv list "$WINDOW") || { echo "$dpi dpi: the window could not be listed"; exit 1; }
   IFS='|' read -r _ _ left top cw ch cx cy _ <<<"$(grep '^window|' <<<"$listing")"
   echo "$dpi dpi: client area ${cw}x${ch} at $cx,$cy on the screen, window at $left,$top"
   check "$dpi dpi: client size" "$(scaled 510 "$dpi")x$(scaled 613 "$dpi")" "${cw}x${ch}"
@@ -58,17 +58,19 @@ for dpi in 96 120 144 192; do
   check "$dpi dpi: every text fits" "" "$too_wide"
 
   # The whole window lies on the screen; its client area is the screenshot.
-  shot "dpi_screen_$dpi"
+  shot "dpi_screen_$dpi" || { echo "$dpi dpi: no screenshot"; exit 1; }
   convert "$SCREENSHOTS/dpi_screen_$dpi.png" -crop "${cw}x${ch}+$cx+$cy" +repage \
-    "$SCREENSHOTS/dpi_$dpi.png"
+    "$SCREENSHOTS/dpi_$dpi.png" || { echo "$dpi dpi: the screenshot could not be cut"; exit 1; }
   rm -f "$SCREENSHOTS/dpi_screen_$dpi.png"
   check "$dpi dpi: screenshot size" "${cw}x${ch}" \
     "$(identify -format '%wx%h' "$SCREENSHOTS/dpi_$dpi.png")"
   # Resized smoothly, the logo's few flat colours blend at every edge; a
   # resize that picks pixels keeps only those few.
-  read -r lx ly lw lh <<<"$(control_rect Logo)"
+  lx="" ly="" lw="" lh=""
+  read -r lx ly lw lh <<<"$(control_rect Logo)" || true
+  [ -n "$lh" ] || { echo "$dpi dpi: the logo's place could not be read"; exit 1; }
   colours=$(convert "$SCREENSHOTS/dpi_$dpi.png" -crop "${lw}x${lh}+$((lx - cx))+$((ly - cy))" \
-    +repage -unique-colors txt:- | grep -c '^[0-9]')
+    +repage -unique-colors txt:- | grep -c '^[0-9]' || true)
   check "$dpi dpi: logo resized smoothly (over 20 colours)" 1 "$([ "$colours" -gt 20 ] && echo 1 || echo 0)"
   e2e_stop
 done
