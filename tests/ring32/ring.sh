@@ -87,14 +87,7 @@ make_prefix() {
 # process started meanwhile would inherit the pipe and keep it open.
 
 failures=0
-check() {  # check WHAT EXPECTED ACTUAL
-  if [ "$2" != "$3" ]; then
-    echo "FAIL $1: expected [$2], got [$3]"
-    failures=$((failures + 1))
-  else
-    echo "ok   $1"
-  fi
-}
+source "$here/../lib/check.sh"
 
 # Runs the driver; its output without carriage returns.
 drv() {
