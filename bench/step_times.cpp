@@ -12,7 +12,7 @@
 int main() {
   auto services = velkor::ui::win32::MakeSystemServices();
   velkor::platform::Platform platform = services.View();
-  velkor::ui::HeadlessView view;
+  velkor::ui::HeadlessView view(platform.threads);
   velkor::ui::WizardWindow window(view, platform);
   using Clock = std::chrono::steady_clock;
   const auto start = Clock::now();

@@ -2,7 +2,9 @@
 # CTest runs through Wine, each in a throwaway prefix of its own.
 set(WIN_DEFS UNICODE _UNICODE WIN32_LEAN_AND_MEAN NOMINMAX _WIN32_WINNT=0x0501)
 set(WIN_STATIC -static -static-libgcc -static-libstdc++)
-set(WIN_LIBS odbc32 comctl32 comdlg32 gdi32 user32 advapi32 shell32 ole32)
+# The common controls and dialogs are loaded when the window first needs them
+# (ui/win32/LateLibraries.cpp), never at start-up.
+set(WIN_LIBS odbc32 gdi32 user32 advapi32 shell32 ole32)
 
 add_library(velkor_core STATIC ${CORE_SOURCES})
 target_include_directories(velkor_core PUBLIC ${CMAKE_SOURCE_DIR}/src)
@@ -74,8 +76,14 @@ if(BUILD_WINDOWS_TESTS)
   add_subdirectory(${CMAKE_SOURCE_DIR}/tests/e2e ${CMAKE_BINARY_DIR}/e2e)
 else()
   # The shipped (32-bit) tree builds no tests, but the ring that runs the
-  # shipped program (tests/ring32) drives it with a driver of its own bitness.
+  # shipped program (tests/ring32) drives it with a driver of its own bitness,
+  # and checks the database rows with a build of the unattended check that
+  # runs its work in place.
   include(${CMAKE_SOURCE_DIR}/tests/e2e/driver.cmake)
+  add_executable(in_place_check WIN32 ${CMAKE_SOURCE_DIR}/tests/ring32/in_place_check.cpp)
+  target_link_libraries(in_place_check PRIVATE velkor_win32)
+  target_link_options(in_place_check PRIVATE ${WIN_STATIC} -municode)
+  target_compile_options(in_place_check PRIVATE -Wall -Wextra)
 endif()
 
 add_subdirectory(${CMAKE_SOURCE_DIR}/bench ${CMAKE_BINARY_DIR}/bench)

@@ -29,6 +29,11 @@ class DbConnection {
   virtual bool IsOpen() const = 0;
   virtual std::unique_ptr<RowSet> Query(const std::string& sql) = 0;
   virtual void Execute(const std::string& sql) = 0;
+  // Asks the driver to end the statement that another thread is running on
+  // this connection (a query, or the reading of its rows). The only call
+  // that may be made while another thread uses the connection; nothing
+  // happens when no statement runs.
+  virtual void Cancel() = 0;
 };
 
 class DbConnectionFactory {

@@ -1,7 +1,9 @@
 // Files the wizard looks at: existence tests, private-profile (INI) entries and
 // the path of its own executable.
 #pragma once
+#include <cstddef>
 #include <memory>
+#include <optional>
 #include <string>
 
 namespace velkor::platform {
@@ -23,6 +25,11 @@ class FileSystem {
   // True only for an existing file, never for a folder of that name.
   virtual bool FileExists(const std::string& path) = 0;
   virtual std::unique_ptr<IniFile> OpenIni(const std::string& path) = 0;
+  // The bytes of a file; nullopt when it cannot be read or holds more than
+  // `limit` bytes.
+  virtual std::optional<std::string> ReadBytes(const std::string& path, std::size_t limit) = 0;
+  // Text in the system's ANSI code page (the one its INI reader assumes), as UTF-8.
+  virtual std::string AnsiToUtf8(const std::string& bytes) = 0;
   // Full path of the running executable.
   virtual std::string ModulePath() = 0;
 };

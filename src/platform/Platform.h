@@ -4,6 +4,7 @@
 #include "platform/FileSystem.h"
 #include "platform/ProcessLauncher.h"
 #include "platform/RegistryBackend.h"
+#include "platform/Threads.h"
 #include "platform/VersionQuery.h"
 
 namespace velkor::platform {
@@ -14,6 +15,7 @@ struct Platform {
   VersionQuery& version;
   DbConnectionFactory& databases;
   ProcessLauncher& processes;
+  Threads& threads;
 };
 
 }  // namespace velkor::platform

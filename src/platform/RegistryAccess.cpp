@@ -20,15 +20,21 @@ std::string Quoted(const char* format, const std::string& name) {
   return text;
 }
 
-bool DeleteTree(RegistryBackend& backend, RegRoot root, const std::string& path, int depth) {
+// Deletes the opened key with everything under it. Each subkey is opened
+// through its parent's handle, as itself: the walk never leaves the tree it
+// started in, whatever links it holds or an attacker adds meanwhile.
+bool DeleteTree(RegistryBackend& backend, RegRoot root, KeyHandle key, int depth) {
   // Registry paths nest at most 512 levels; stop well before the stack does.
   if (depth > 600) return false;
-  const KeyHandle key = backend.Open(root, path, false);
-  if (key == kNoKey) return false;
-  const auto names = backend.SubkeyNames(key);
-  backend.Close(key);
-  for (const auto& child : names) DeleteTree(backend, root, path + "\\" + child, depth + 1);
-  return backend.DeleteLeaf(root, path);
+  if (!backend.IsLink(key)) {
+    for (const auto& name : backend.SubkeyNames(key)) {
+      const KeyHandle child = backend.OpenForDelete(root, key, name);
+      if (child == kNoKey) continue;
+      DeleteTree(backend, root, child, depth + 1);
+      backend.Close(child);
+    }
+  }
+  return backend.DeleteKey(key);
 }
 
 }  // namespace
@@ -93,7 +99,14 @@ void RegistryAccess::WriteText(const std::string& name, const std::string& text)
 }
 
 bool RegistryAccess::DeletePath(const std::string& path) {
-  return DeleteTree(backend_, root_, FromRoot(path), 0);
+  const std::string relative = FromRoot(path);
+  // Never the root itself.
+  if (relative.empty()) return false;
+  const KeyHandle key = backend_.OpenForDelete(root_, kNoKey, relative);
+  if (key == kNoKey) return false;
+  const bool deleted = DeleteTree(backend_, root_, key, 0);
+  backend_.Close(key);
+  return deleted;
 }
 
 void RegistryAccess::ClosePath() {

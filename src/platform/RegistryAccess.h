@@ -27,7 +27,9 @@ class RegistryAccess {
   std::string ReadText(const std::string& name);
   // REG_SZ; raises AppError "Failed to set data for '%s'" when refused.
   void WriteText(const std::string& name, const std::string& text);
-  // Deletes the key and its subkeys, deepest first; true when the key itself went.
+  // Deletes the key and its subkeys, deepest first; true when the key itself
+  // went. A link, the key itself or any key below it, is deleted as a link:
+  // the key it points at and everything under that stay as they are.
   bool DeletePath(const std::string& path);
   void ClosePath();
   bool HasOpenKey() const { return key_ != kNoKey; }

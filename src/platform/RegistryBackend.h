@@ -53,8 +53,21 @@ class RegistryBackend {
   virtual bool SetValue(KeyHandle key, const std::string& name, std::uint32_t type,
                         const std::vector<std::uint8_t>& bytes) = 0;
   virtual std::vector<std::string> SubkeyNames(KeyHandle key) = 0;
-  // Deletes the key at path, which must have no subkeys.
-  virtual bool DeleteLeaf(RegRoot root, const std::string& path) = 0;
+
+  // Deleting. A key may be a link (a key whose SymbolicLinkValue names
+  // another key); whoever can write the parent can make one. A delete must
+  // remove the link itself and never the key it points at, so these open the
+  // last name as it is, never following a link there.
+  //
+  // Opens `path` under `root` (parent kNoKey), or the subkey `path` of
+  // `parent`, for enumerating, querying and deleting; kNoKey when absent or
+  // refused.
+  virtual KeyHandle OpenForDelete(RegRoot root, KeyHandle parent, const std::string& path) = 0;
+  // Whether the key opened by OpenForDelete is a link.
+  virtual bool IsLink(KeyHandle key) = 0;
+  // Deletes the key opened by OpenForDelete, which must have no subkeys; the
+  // handle is still to be closed.
+  virtual bool DeleteKey(KeyHandle key) = 0;
 };
 
 }  // namespace velkor::platform

@@ -1,15 +1,20 @@
 #include "platform/SettingsFile.h"
 
+#include "platform/IniText.h"
+
 namespace velkor::platform {
 
 profile::Settings LoadSettings(FileSystem& files, const std::string& exeDir) {
   const std::string path = exeDir + kSettingsIni;
   if (!files.FileExists(path)) return {};
-  auto ini = files.OpenIni(path);
-  if (!ini) return {};
-  return profile::Settings(ini->ReadString(kSettingsSection, "SaPassword", ""),
-                           ini->ReadString(kSettingsSection, "AppLogin", ""),
-                           ini->ReadString(kSettingsSection, "AppPassword", ""));
+  const auto bytes = files.ReadBytes(path, kLargestSettingsFile);
+  if (!bytes) return {};
+  const std::u16string text =
+      DecodeIniBytes(*bytes, [&files](const std::string& ansi) { return files.AnsiToUtf8(ansi); });
+  const auto value = [&text](const char* key) {
+    return IniValue(text, kSettingsSection, key).value_or(std::string());
+  };
+  return profile::Settings(value("SaPassword"), value("AppLogin"), value("AppPassword"));
 }
 
 }  // namespace velkor::platform

@@ -2,11 +2,27 @@
 // product database being listed, as sa to the product database, and as the
 // application login. All go over one connection whose open or closed state
 // carries from one check to the next.
+//
+// Every call that may wait on the network runs on a thread of its own while
+// the user-interface thread waits through a Waiter, and every such wait has a
+// deadline of our own: the driver restarts its timers on each byte it gets,
+// so a slow or hostile server would otherwise hold the wizard as long as it
+// likes.
+//
+// Threads: the window's connection belongs to the user-interface thread,
+// except while a call of this class runs with it on another thread; then the
+// user-interface thread touches it only to cancel. A connection being opened
+// belongs to the thread opening it until the opening is taken; one that is
+// given up (its deadline passed, or its run ended without it) is closed and
+// freed by that thread when the driver returns.
 #pragma once
+#include <cstdint>
 #include <memory>
 #include <string>
+#include <vector>
 
 #include "platform/Database.h"
+#include "platform/Threads.h"
 #include "profile/Settings.h"
 
 namespace velkor::probes {
@@ -29,28 +45,56 @@ class ProductDatabase {
   // The data access layer's defaults, which the wizard keeps.
   static constexpr int kConnectSeconds = 15;
   static constexpr int kCommandSeconds = 30;
+  // What a call gets beyond its time-out before it is given up.
+  static constexpr std::uint32_t kGraceMs = 2000;
 
-  explicit ProductDatabase(platform::DbConnectionFactory& factory);
+  ProductDatabase(platform::DbConnectionFactory& factory, platform::Threads& threads);
+  // Gives up the openings not taken.
   ~ProductDatabase();
   ProductDatabase(const ProductDatabase&) = delete;
   ProductDatabase& operator=(const ProductDatabase&) = delete;
 
-  // Closes the connection if it is open and opens it with `connectionString`.
-  // True when it opened; any failure of the open is a false result. Closing
-  // and setting the string are not guarded: their errors reach the caller.
-  bool Connect(const std::string& connectionString);
+  void SetTimeouts(int connect_seconds, int command_seconds);
+
+  // Closes the connection if it is open, then opens `connectionString`. True
+  // when it opened within the connection time-out and the grace; any failure
+  // of the open is a false result. Closing is not guarded: its error reaches
+  // the caller.
+  bool Connect(const std::string& connectionString, platform::Waiter& waiter);
+
+  // Starts opening each of these connections now, side by side, so that a
+  // server that does not answer costs one time-out for all of them.
+  void OpenAhead(const std::vector<std::string>& connectionStrings);
+  // Whether an opening of that string started ahead is still to be taken.
+  bool HasAhead(const std::string& connectionString) const;
+  // As Connect, but the connection is the first opening of that string
+  // started ahead, waited for until its own deadline.
+  bool ConnectAhead(const std::string& connectionString, platform::Waiter& waiter);
+  // Gives up every opening not taken.
+  void DropAhead();
 
   // Lists the databases over the connection as it stands and looks for
   // VELKOR, compared exactly. False without asking when the connection is
-  // closed, and on any failure of the listing; the connection stays as it was.
-  bool ListsProductDatabase();
+  // closed, and on any failure of the listing. At the command time-out the
+  // listing is cancelled; a driver that does not end it within the grace
+  // keeps the connection, and the window's connection is then closed.
+  bool ListsProductDatabase(platform::Waiter& waiter);
 
   platform::DbConnection& connection() { return *connection_; }
 
+  struct Opening;  // a connection being opened on a thread of its own
+
  private:
-  std::unique_ptr<platform::DbConnection> connection_;
-  // The listing of the last call, discarded at the next one.
-  std::unique_ptr<platform::RowSet> listing_;
+  std::shared_ptr<platform::DbConnection> NewConnection(const std::string& connectionString);
+  std::shared_ptr<Opening> StartOpening(const std::string& connectionString);
+  bool Adopt(const std::shared_ptr<Opening>& opening, platform::Waiter& waiter);
+
+  platform::DbConnectionFactory& factory_;
+  platform::Threads& threads_;
+  int connect_seconds_ = kConnectSeconds;
+  int command_seconds_ = kCommandSeconds;
+  std::shared_ptr<platform::DbConnection> connection_;
+  std::vector<std::shared_ptr<Opening>> ahead_;  // not taken yet, in start order
 };
 
 }  // namespace velkor::probes

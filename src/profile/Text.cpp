@@ -4,6 +4,12 @@ namespace velkor::profile {
 
 namespace {
 
+constexpr char32_t kReplacement = 0xFFFD;
+
+bool IsSurrogate(char32_t cp) { return cp >= 0xD800 && cp <= 0xDFFF; }
+
+// UTF-8's encoding, applied to any code point up to U+10FFFF; a surrogate
+// code point gets its three-byte form (WTF-8).
 void AppendUtf8(std::string& out, char32_t cp) {
   if (cp < 0x80) {
     out += static_cast<char>(cp);
@@ -22,8 +28,12 @@ void AppendUtf8(std::string& out, char32_t cp) {
   }
 }
 
-// Decodes one code point at text[i]; advances i. Invalid input yields U+FFFD.
-char32_t DecodeUtf8(const std::string& text, std::size_t& i) {
+// Decodes one code point at text[i] and advances i. A surrogate's three-byte
+// form gives the surrogate code point; anything that is not WTF-8 (a stray or
+// missing continuation byte, an overlong form, a value past U+10FFFF) gives
+// U+FFFD and advances past the bytes that were read.
+char32_t DecodeWtf8(const std::string& text, std::size_t& i, bool& valid) {
+  valid = true;
   const auto b0 = static_cast<unsigned char>(text[i++]);
   if (b0 < 0x80) return b0;
   int extra = 0;
@@ -32,16 +42,21 @@ char32_t DecodeUtf8(const std::string& text, std::size_t& i) {
   if ((b0 & 0xE0) == 0xC0) { extra = 1; cp = b0 & 0x1F; min = 0x80; }
   else if ((b0 & 0xF0) == 0xE0) { extra = 2; cp = b0 & 0x0F; min = 0x800; }
   else if ((b0 & 0xF8) == 0xF0) { extra = 3; cp = b0 & 0x07; min = 0x10000; }
-  else return 0xFFFD;
+  else { valid = false; return kReplacement; }
   for (int k = 0; k < extra; ++k) {
-    if (i >= text.size()) return 0xFFFD;
+    if (i >= text.size()) { valid = false; return kReplacement; }
     const auto b = static_cast<unsigned char>(text[i]);
-    if ((b & 0xC0) != 0x80) return 0xFFFD;
+    if ((b & 0xC0) != 0x80) { valid = false; return kReplacement; }
     cp = (cp << 6) | (b & 0x3F);
     ++i;
   }
-  if (cp < min || cp > 0x10FFFF || (cp >= 0xD800 && cp <= 0xDFFF)) return 0xFFFD;
+  if (cp < min || cp > 0x10FFFF) { valid = false; return kReplacement; }
   return cp;
+}
+
+char32_t DecodeWtf8(const std::string& text, std::size_t& i) {
+  bool valid = true;
+  return DecodeWtf8(text, i, valid);
 }
 
 char32_t LowerCodePoint(char32_t cp) {
@@ -55,13 +70,32 @@ char32_t LowerCodePoint(char32_t cp) {
   }
 }
 
+// Characters that would break a line, reorder what follows it on screen or
+// not show at all, and so are written as escapes.
+bool NeedsEscape(char32_t cp) {
+  return cp < 0x20 || (cp >= 0x7F && cp <= 0x9F) || cp == 0x2028 || cp == 0x2029 ||
+         (cp >= 0x202A && cp <= 0x202E) || (cp >= 0x2066 && cp <= 0x2069) || IsSurrogate(cp);
+}
+
+void AppendEscape(std::string& out, char32_t cp) {
+  switch (cp) {
+    case U'\r': out += "\\r"; return;
+    case U'\n': out += "\\n"; return;
+    case U'\t': out += "\\t"; return;
+    default: break;
+  }
+  static const char kHex[] = "0123456789abcdef";
+  out += "\\u";
+  for (int shift = 12; shift >= 0; shift -= 4) out += kHex[(cp >> shift) & 0xF];
+}
+
 }  // namespace
 
 std::u16string Utf8ToUtf16(const std::string& text) {
   std::u16string out;
   out.reserve(text.size());
   for (std::size_t i = 0; i < text.size();) {
-    const char32_t cp = DecodeUtf8(text, i);
+    const char32_t cp = DecodeWtf8(text, i);
     if (cp >= 0x10000) {
       const char32_t v = cp - 0x10000;
       out += static_cast<char16_t>(0xD800 + (v >> 10));
@@ -82,19 +116,26 @@ std::string Utf16ToUtf8(const std::u16string& text) {
         text[i + 1] <= 0xDFFF) {
       cp = 0x10000 + ((cp - 0xD800) << 10) + (text[i + 1] - 0xDC00);
       ++i;
-    } else if (cp >= 0xD800 && cp <= 0xDFFF) {
-      cp = 0xFFFD;
     }
-    AppendUtf8(out, cp);
+    AppendUtf8(out, cp);  // a lone surrogate keeps its own three-byte form
   }
   return out;
+}
+
+bool IsValidUtf8(const std::string& bytes) {
+  for (std::size_t i = 0; i < bytes.size();) {
+    bool valid = true;
+    const char32_t cp = DecodeWtf8(bytes, i, valid);
+    if (!valid || IsSurrogate(cp)) return false;
+  }
+  return true;
 }
 
 std::string LowerCaseText(const std::string& text) {
   std::string out;
   out.reserve(text.size());
   for (std::size_t i = 0; i < text.size();) {
-    AppendUtf8(out, LowerCodePoint(DecodeUtf8(text, i)));
+    AppendUtf8(out, LowerCodePoint(DecodeWtf8(text, i)));
   }
   return out;
 }
@@ -105,6 +146,36 @@ std::string TrimText(const std::string& text) {
   while (begin < end && static_cast<unsigned char>(text[begin]) <= 32) ++begin;
   while (end > begin && static_cast<unsigned char>(text[end - 1]) <= 32) --end;
   return text.substr(begin, end - begin);
+}
+
+std::string VisibleText(const std::string& text) {
+  std::string out;
+  out.reserve(text.size());
+  for (std::size_t i = 0; i < text.size();) {
+    const std::size_t start = i;
+    bool valid = true;
+    const char32_t cp = DecodeWtf8(text, i, valid);
+    if (!valid) {
+      AppendUtf8(out, kReplacement);
+    } else if (IsSurrogate(cp) && cp <= 0xDBFF && i < text.size()) {
+      // A high surrogate's form followed by a low one's (two names joined
+      // as UTF-8) is the pair's character, as the system would see it.
+      std::size_t next = i;
+      bool next_valid = true;
+      const char32_t low = DecodeWtf8(text, next, next_valid);
+      if (next_valid && low >= 0xDC00 && low <= 0xDFFF) {
+        AppendUtf8(out, 0x10000 + ((cp - 0xD800) << 10) + (low - 0xDC00));
+        i = next;
+      } else {
+        AppendEscape(out, cp);
+      }
+    } else if (NeedsEscape(cp)) {
+      AppendEscape(out, cp);
+    } else {
+      out.append(text, start, i - start);
+    }
+  }
+  return out;
 }
 
 }  // namespace velkor::profile

@@ -1,6 +1,7 @@
 #include "ui/CheckMode.h"
 
 #include "platform/AppError.h"
+#include "profile/Text.h"
 #include "ui/ErrorReport.h"
 #include "ui/HeadlessView.h"
 #include "ui/Report.h"
@@ -13,9 +14,11 @@ const char* const kUsageText =
     "  (no arguments)  show the wizard window\r\n"
     "  /check          run the thirteen checks without a window and print a report\r\n"
     "  /out FILE       with /check: write the report to FILE (UTF-8)\r\n"
-    "Exit code of /check: 0 when every row passed, else the sum of 2^(n-1) over the\r\n"
-    "failed rows n; 2^31 is added when a registry value of the wrong type stopped the run,\r\n"
-    "2^30 when the /out file could not be written.\r\n";
+    "Exit code: 0 when every row passed; else the sum of\r\n"
+    "  2^(n-1)  for each failed row n (1 to 13; row 4 never counts)\r\n"
+    "  8192     (2^13) an error stopped the run\r\n"
+    "  16384    (2^14) the report could not be written (to FILE or to standard output)\r\n"
+    "  32768    (2^15) alone: the command line was not understood; nothing ran\r\n";
 
 namespace {
 
@@ -33,7 +36,7 @@ bool SameWord(const std::string& arg, const char* word) {
 }  // namespace
 
 CheckResult RunUnattendedCheck(platform::Platform& platform) {
-  HeadlessView view;
+  HeadlessView view(platform.threads);
   WizardWindow window(view, platform);
   RunHandler(view, [&] { window.OnCreate(); });
   std::string stop_error;
@@ -60,7 +63,7 @@ CommandLine ParseCommandLine(const std::vector<std::string>& args) {
       line.out_file = args[++i];
     } else {
       line.mode = CommandLine::Usage;
-      line.problem = "unknown argument: " + args[i];
+      line.problem = "unknown argument: " + profile::VisibleText(args[i]);
       return line;
     }
   }

@@ -29,8 +29,11 @@ struct CommandLine {
 CommandLine ParseCommandLine(const std::vector<std::string>& args);
 
 extern const char* const kUsageText;
-inline constexpr std::uint32_t kUsageExitCode = 2;
-// Added to the check's exit code when the /out file could not be written.
-inline constexpr std::uint32_t kReportNotWritten = 1u << 30;
+// The exit code when the command line was not understood and nothing ran:
+// a bit of its own, so that no check's outcome reads as a usage error.
+inline constexpr std::uint32_t kUsageExitCode = 1u << 15;
+// Added to the check's exit code when the report could not be written, to
+// the /out file or to standard output.
+inline constexpr std::uint32_t kReportNotWritten = 1u << 14;
 
 }  // namespace velkor::ui

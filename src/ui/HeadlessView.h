@@ -13,7 +13,7 @@ namespace velkor::ui {
 
 class HeadlessView : public WizardView {
  public:
-  HeadlessView();
+  explicit HeadlessView(platform::Threads& threads);
   void SetText(Ctl control, const std::string& text) override;
   std::string GetText(Ctl control) override;
   void SetColor(Ctl control, Color color) override;
@@ -21,6 +21,8 @@ class HeadlessView : public WizardView {
   void SetVisible(Ctl control, bool visible) override;
   void ProcessMessages() override {}
   void Pause(unsigned) override {}
+  // No window to keep alive: the thread sleeps until a work ends.
+  bool WaitUntil(const std::function<bool()>& done, std::uint32_t timeout_ms) override;
   void ShowInfo(const std::string&) override {}
   bool Confirm(const std::string&) override { return false; }
   void ShowErrorReport(const std::string& message) override { errors_.push_back(message); }
@@ -36,6 +38,7 @@ class HeadlessView : public WizardView {
     Color color = kWhite;
     bool visible = true;
   };
+  platform::Threads& threads_;
   std::map<Ctl, State> controls_;
   std::vector<std::string> errors_;
 };

@@ -1,5 +1,6 @@
 #include "ui/Report.h"
 
+#include "profile/Text.h"
 #include "ui/ResultRows.h"
 
 namespace velkor::ui {
@@ -45,13 +46,16 @@ RunReport CollectReport(WizardView& view, std::uint32_t rows_shown) {
 }
 
 std::string FormatReport(const RunReport& report) {
+  using profile::VisibleText;
   std::string out;
-  for (const auto& row : report.rows)
-    out += row.caption + ": " + row.text + " [" + ResultWord(row.result) + "]\r\n";
+  for (const auto& row : report.rows) {
+    out += VisibleText(row.caption) + ": " + VisibleText(row.text) + " [" +
+           ResultWord(row.result) + "]\r\n";
+  }
   out += "\r\n";
-  for (const auto& line : report.system) out += line + "\r\n";
-  for (const auto& error : report.other_errors) out += "Error: " + error + "\r\n";
-  if (!report.stop_error.empty()) out += "Error: " + report.stop_error + "\r\n";
+  for (const auto& line : report.system) out += VisibleText(line) + "\r\n";
+  for (const auto& error : report.other_errors) out += "Error: " + VisibleText(error) + "\r\n";
+  if (!report.stop_error.empty()) out += "Error: " + VisibleText(report.stop_error) + "\r\n";
   return out;
 }
 
@@ -63,7 +67,7 @@ std::uint32_t ExitCodeOf(const RunReport& report) {
         (row.result == RowResult::NotRun && RowSpec(row.step).kind != RowKind::Informs))
       code |= 1u << (row.step - 1);
   }
-  if (!report.stop_error.empty()) code |= 1u << 31;
+  if (!report.stop_error.empty()) code |= kRunStoppedBit;
   return code;
 }
 

@@ -32,11 +32,18 @@ struct RunReport {
 RunReport CollectReport(WizardView& view, std::uint32_t rows_shown);
 
 // One line per row, "caption: text [outcome]", then the system lines and any
-// error, joined with CR LF.
+// error, joined with CR LF. Whatever a line holds is written with
+// profile::VisibleText, so no value from the system can break a line (and so
+// add a row that looks real) or hide what it holds.
 std::string FormatReport(const RunReport& report);
 
+// The exit code's bits besides the rows' (README, "Unattended check"); all
+// codes stay below 2^16, positive and distinct for a batch file.
+inline constexpr std::uint32_t kRunStoppedBit = 1u << 13;
+
 // 0 when every row passed; else the sum of 2^(n-1) over failed or unrun rows
-// n, the rows that only inform left out; bit 31 set when an error stopped the run.
+// n, the rows that only inform left out; kRunStoppedBit when an error stopped
+// the run.
 std::uint32_t ExitCodeOf(const RunReport& report);
 
 }  // namespace velkor::ui

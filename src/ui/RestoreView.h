@@ -2,11 +2,14 @@
 #pragma once
 #include <string>
 
+#include "platform/Threads.h"
+
 namespace velkor::ui {
 
-class RestoreView {
+// WaitUntil (from platform::Waiter): the restore window stays painted while
+// the restore runs on another thread.
+class RestoreView : public platform::Waiter {
  public:
-  virtual ~RestoreView() = default;
   // Modal box without icon, titled with the application title, centred.
   virtual void ShowInfo(const std::string& text) = 0;
 };

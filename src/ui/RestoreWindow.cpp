@@ -18,8 +18,10 @@ RestoreWindow::RestoreWindow(RestoreView& view, platform::Platform& platform)
     : view_(view), platform_(platform), restore_(platform.databases) {}
 
 void RestoreWindow::OnRestorePressed() {
+  const std::string exeDir = profile::ExeDirOf(platform_.files.ModulePath());
   try {
-    restore_.Run(profile::ExeDirOf(platform_.files.ModulePath()));
+    // The restore may take minutes: the window stays painted meanwhile.
+    platform::RunWaiting(platform_.threads, view_, [&] { restore_.Run(exeDir); });
   } catch (const std::exception& error) {
     // The two parts are joined by a carriage return alone, without a line feed.
     view_.ShowInfo(std::string(kRestoreFailed) + "\r" + error.what());

@@ -81,12 +81,7 @@ bool SqlServerFound(WizardWindow& w) {
   return probes::SqlServerExpressInstalled(w.platform().registry);
 }
 
-bool AdminReachesSystemDatabase(WizardWindow& w) { return w.Connect(Login::AdminToSystemDatabase); }
-bool ProductDatabaseListed(WizardWindow& w) { return w.database().ListsProductDatabase(); }
-bool AdminReachesProductDatabase(WizardWindow& w) {
-  return w.Connect(Login::AdminToProductDatabase);
-}
-bool ApplicationReachesProductDatabase(WizardWindow& w) { return w.Connect(Login::Application); }
+bool ProductDatabaseListed(WizardWindow& w) { return w.ProductDatabaseListed(); }
 
 // ---- Button actions ----------------------------------------------------------
 
@@ -148,6 +143,13 @@ ResultRow Connected(int number, const char* caption, RowCheck check) {
   return r;
 }
 
+// A row whose check is a connection as `login`.
+ResultRow Connects(int number, const char* caption, Login login) {
+  ResultRow r = Connected(number, caption, nullptr);
+  r.login = login;
+  return r;
+}
+
 ResultRow Presented(int number, const char* caption, RowPresentation present,
                     RowKind kind = RowKind::Check) {
   ResultRow r{number, caption, kind};
@@ -185,13 +187,13 @@ std::vector<ResultRow> BuildRows() {
       With(Found(9, "9.    SQL Server", SqlServerFound),
            Button("Kur", 406, 215, 27, 19, 15, InstallSqlServer),
            Disabled(Button("Kaldir", 436, 215, 45, 19, 16, nullptr))),
-      With(Connected(10, "10.  \"master\" Control", AdminReachesSystemDatabase),
+      With(Connects(10, "10.  \"master\" Control", Login::AdminToSystemDatabase),
            Button("Kontrol Et", 406, 239, 75, 19, 9, SlowRecheck)),
       With(Connected(11, "11.   Attach Control", ProductDatabaseListed),
            Button("Kontrol Et", 406, 263, 75, 19, 10, SlowRecheck)),
-      With(Connected(12, "12.  \"admin\" Control", AdminReachesProductDatabase),
+      With(Connects(12, "12.  \"admin\" Control", Login::AdminToProductDatabase),
            Button("Kontrol Et", 406, 287, 75, 19, 11, SlowRecheck)),
-      With(Connected(13, "13.  Database User Control", ApplicationReachesProductDatabase),
+      With(Connects(13, "13.  Database User Control", Login::Application),
            Button("Kontrol Et", 406, 311, 75, 19, 14, SlowRecheck)),
       // Laid out for a user list that is never filled.
       ResultRow{14, "14.  User List", RowKind::Hidden},

@@ -2,7 +2,10 @@
 // shows, whether it only informs, and the buttons beside it. The run, the
 // window's layout, the report and the buttons all read this table.
 #pragma once
+#include <optional>
 #include <vector>
+
+#include "probes/DatabaseProbes.h"
 
 #include "ui/Controls.h"
 
@@ -48,8 +51,10 @@ struct ResultRow {
   int number;
   const char* caption;
   RowKind kind = RowKind::Check;
-  // A yes/no check and what each answer shows...
+  // A yes/no check and what each answer shows (a connecting row names its
+  // login instead of a check)...
   RowCheck check = nullptr;
+  std::optional<probes::Login> login;
   StepOutcome pass{};
   StepOutcome fail{};
   // ...or, for rows with texts of their own, a presentation that writes the

@@ -106,8 +106,12 @@ void WizardWindow::SlowRecheck(int row) {
 
 void WizardWindow::InstallSqlServer() {
   // The row is left as it is: the next run shows whether the instance is registered.
-  const bool started =
-      setup::InstallSqlServerExpress(platform_.processes, ExeDir(), settings_.SaPassword());
+  // The installer runs for minutes: the window stays painted meanwhile.
+  const std::string exeDir = ExeDir();
+  bool started = false;
+  platform::RunWaiting(platform_.threads, view_, [&] {
+    started = setup::InstallSqlServerExpress(platform_.processes, exeDir, settings_.SaPassword());
+  });
   view_.ShowInfo(started ? kInstallDone : kInstallFailed);
 }
 

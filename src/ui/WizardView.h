@@ -3,6 +3,7 @@
 #pragma once
 #include <string>
 
+#include "platform/Threads.h"
 #include "ui/Controls.h"
 
 namespace velkor::ui {
@@ -14,7 +15,9 @@ struct FileDialogRequest {
   std::string file_name;       // in: shown in the name box; out: the chosen file
 };
 
-class WizardView {
+// WaitUntil (from platform::Waiter): the window stays painted and answering
+// while work runs on another thread; the user's input waits for the end.
+class WizardView : public platform::Waiter {
  public:
   virtual ~WizardView() = default;
   virtual void SetText(Ctl control, const std::string& text) = 0;
@@ -25,6 +28,7 @@ class WizardView {
   virtual void SetVisible(Ctl control, bool visible) = 0;
   // Repaints and handles all queued input, running its handlers to their end.
   virtual void ProcessMessages() = 0;
+  // Lets `milliseconds` pass with the window painted, its input waiting.
   virtual void Pause(unsigned milliseconds) = 0;
   // Modal box without icon, titled with the application title, centred.
   virtual void ShowInfo(const std::string& text) = 0;

@@ -6,7 +6,7 @@
 namespace velkor::ui {
 
 WizardWindow::WizardWindow(WizardView& view, platform::Platform& platform)
-    : view_(view), platform_(platform), database_(platform.databases) {
+    : view_(view), platform_(platform), database_(platform.databases, platform.threads) {
   settings_ = platform::LoadSettings(platform_.files, ExeDir());
 }
 
@@ -30,13 +30,40 @@ void WizardWindow::RunAllChecks() {
   view_.SetVisible(Ctl::BusyText, true);
   view_.SetVisible(Ctl::StartButton, false);
   view_.SetVisible(Ctl::CloseButton, false);
+  // Connections opened ahead and not taken are given up when the run ends,
+  // however it ends.
+  struct AheadOfTheRun {
+    probes::ProductDatabase& database;
+    ~AheadOfTheRun() { database.DropAhead(); }
+  } ahead{database_};
+  bool opened_ahead = false;
   const int last = LastCheckedRow();
-  for (const ResultRow& row : ResultRows()) {
-    if (row.kind == RowKind::Hidden) continue;
-    PresentRow(row.number);
+  const auto& rows = ResultRows();
+  for (auto row = rows.begin(); row != rows.end(); ++row) {
+    if (row->kind == RowKind::Hidden) continue;
+    if (row->login && !opened_ahead) {
+      // The first connecting row starts every connection of the run, so that
+      // a server that does not answer costs one time-out, not one a row.
+      std::vector<std::string> strings;
+      for (auto later = row; later != rows.end(); ++later) {
+        if (later->login)
+          strings.push_back(probes::ConnectionStringFor(*later->login, settings_,
+                                                        connection_server_.name));
+      }
+      database_.OpenAhead(strings);
+      opened_ahead = true;
+    }
+    {
+      taking_ahead_ = true;
+      struct Taking {
+        bool& flag;
+        ~Taking() { flag = false; }
+      } taking{taking_ahead_};
+      PresentRow(row->number);
+    }
     // Between rows the window repaints and handles queued input; an error
     // raised by a row leaves the window in its running state.
-    if (row.number < last) view_.ProcessMessages();
+    if (row->number < last) view_.ProcessMessages();
   }
   view_.SetVisible(Ctl::BusyText, false);
   view_.SetVisible(Ctl::StartButton, true);
@@ -47,6 +74,8 @@ void WizardWindow::PresentRow(int row) {
   const ResultRow& spec = RowSpec(row);
   if (spec.present) {
     spec.present(*this, row);
+  } else if (spec.login) {
+    ShowOutcome(row, Connect(*spec.login) ? spec.pass : spec.fail);
   } else if (spec.check) {
     ShowOutcome(row, spec.check(*this) ? spec.pass : spec.fail);
   } else {
@@ -62,8 +91,12 @@ const probes::ConnectionServer& WizardWindow::ReadConnectionServer() {
 
 bool WizardWindow::Connect(probes::Login login) {
   // The host as the last run's connection settings gave it, whatever it was.
-  return database_.Connect(probes::ConnectionStringFor(login, settings_, connection_server_.name));
+  const std::string text = probes::ConnectionStringFor(login, settings_, connection_server_.name);
+  if (taking_ahead_ && database_.HasAhead(text)) return database_.ConnectAhead(text, view_);
+  return database_.Connect(text, view_);
 }
+
+bool WizardWindow::ProductDatabaseListed() { return database_.ListsProductDatabase(view_); }
 
 void WizardWindow::ShowText(int row, const std::string& text) {
   view_.SetText(RowField(row), text);

@@ -68,8 +68,11 @@ class WizardWindow {
   // the connecting checks.
   const probes::ConnectionServer& ReadConnectionServer();
   const probes::ConnectionServer& connection_server() const { return connection_server_; }
-  // Connects the one database connection as `login` to the kept host.
+  // Connects the one database connection as `login` to the kept host. In a
+  // run, a row takes the connection the run began opening ahead for it.
   bool Connect(probes::Login login);
+  // Whether the product database is listed over the connection as it stands.
+  bool ProductDatabaseListed();
   void ShowText(int row, const std::string& text);
   void ShowColor(int row, Color color);
   void ShowOutcome(int row, const StepOutcome& outcome);
@@ -88,6 +91,9 @@ class WizardWindow {
   probes::ProductDatabase database_;
   std::string chosen_file_;
   std::uint32_t rows_shown_ = 0;
+  // True only while the run itself presents a row, so that a row button
+  // pressed between two rows connects as it always does.
+  bool taking_ahead_ = false;
 };
 
 }  // namespace velkor::ui

@@ -39,17 +39,19 @@ for row in 10 11 12 13; do
 done
 read -r x y <<<"$(field_at 13)"
 check "row 13 white" "255,255,255" "$(pixel database_connected $((x + 225)) $((y + 10)))"
-# What reached the server, in order: sa to master, the listing, sa to VELKOR,
-# the application login to VELKOR.
-seen=$(awk -F'\t' '$2 == "login" || $2 == "batch" {
-         line = $2
-         for (i = 3; i <= NF; i++) if ($i ~ /^(user|database|result|text)=/) line = line " " $i
-         print line }' "$tds_dir/record.log")
-expected="login user=sa database=master result=ok
-batch text=EXEC sp_databases
-login user=sa database=VELKOR result=ok
+# What reached the server: the three logins of the run, opened side by side
+# when step 10 began (so in any order), and the listing over step 10's.
+logins=$(awk -F'\t' '$2 == "login" {
+           line = $2
+           for (i = 3; i <= NF; i++) if ($i ~ /^(user|database|result)=/) line = line " " $i
+           print line }' "$tds_dir/record.log" | LC_ALL=C sort)
+expected="login user=sa database=VELKOR result=ok
+login user=sa database=master result=ok
 login user=velkor_app database=VELKOR result=ok"
-check "requests of the run" "$expected" "$seen"
+check "logins of the run" "$expected" "$logins"
+check "one listing" "EXEC sp_databases" \
+  "$(awk -F'\t' '$2 == "batch" { for (i = 3; i <= NF; i++) if ($i ~ /^text=/) print substr($i, 6) }' \
+     "$tds_dir/record.log")"
 
 # The row 11 re-check lists the databases over the application login's open
 # connection: without VELKOR on the server it fails, with it back it passes.

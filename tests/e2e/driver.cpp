@@ -17,6 +17,8 @@
 //   driver count TITLE                     how many visible top-level windows
 //                                          have that caption
 //   driver enabled TITLE                   1 when the window takes input, else 0
+//   driver ping TITLE                      milliseconds the window took to answer
+//                                          WM_NULL; 1 when it did not within 1 s
 //   driver run SECONDS EXITFILE PROGRAM [ARG...]
 //                                          run PROGRAM with our standard
 //                                          handles, wait for it and write its
@@ -510,6 +512,17 @@ int wmain(int argc, wchar_t** wargv) {
   if (command == "list") return List(top);
   if (command == "enabled") {
     Print(IsWindowEnabled(top) ? "1" : "0");
+    return 0;
+  }
+  if (command == "ping") {
+    // What the system asks to tell a window that hangs: WM_NULL, answered or not.
+    const DWORD before = GetTickCount();
+    DWORD_PTR result = 0;
+    if (!SendMessageTimeoutW(top, WM_NULL, 0, 0, SMTO_ABORTIFHUNG | SMTO_BLOCK, 1000, &result)) {
+      Print("no answer");
+      return 1;
+    }
+    Print(std::to_string(GetTickCount() - before));
     return 0;
   }
   if (command == "close") return PostMessageW(top, WM_SYSCOMMAND, SC_CLOSE, 0) ? 0 : 1;

@@ -5,6 +5,7 @@ set -euo pipefail
 e2e_here=$(cd "$(dirname "${BASH_SOURCE[0]}")" && pwd)
 source "$e2e_here/../win/wine-env.sh"
 source "$e2e_here/../lib/services.sh"
+source "$e2e_here/../lib/check.sh"
 
 : "${SIHIRBAZ:?SIHIRBAZ must name the built program}"
 : "${DRIVER:?DRIVER must name the e2e driver}"
@@ -126,15 +127,6 @@ shot() { import -window root "$SCREENSHOTS/$1.png"; }
 pixel() {
   convert "$SCREENSHOTS/$1.png" -format \
     '%[fx:round(255*p{'"$2,$3"'}.r)],%[fx:round(255*p{'"$2,$3"'}.g)],%[fx:round(255*p{'"$2,$3"'}.b)]' info:
-}
-
-check() {  # check WHAT EXPECTED ACTUAL
-  if [ "$2" != "$3" ]; then
-    echo "FAIL $1: expected [$2], got [$3]"
-    failures=$((failures + 1))
-  else
-    echo "ok   $1"
-  fi
 }
 
 e2e_finish() {

@@ -2,6 +2,7 @@
 
 #include "platform/AppError.h"
 #include "platform/ConnectionString.h"
+#include "profile/Text.h"
 #include "ui/ErrorReport.h"
 
 namespace velkor::fakes {
@@ -83,6 +84,31 @@ std::unique_ptr<platform::IniFile> MemoryFiles::OpenIni(const std::string& path)
   return std::make_unique<MemoryIni>(*this, found == ini_text.end() ? "" : found->second);
 }
 
+std::optional<std::string> MemoryFiles::ReadBytes(const std::string& path, std::size_t limit) {
+  if (!files.count(Norm(path))) return std::nullopt;
+  const auto found = ini_text.find(Norm(path));
+  const std::string bytes = found == ini_text.end() ? std::string() : found->second;
+  if (bytes.size() > limit) return std::nullopt;
+  return bytes;
+}
+
+std::string MemoryFiles::AnsiToUtf8(const std::string& bytes) {
+  std::u16string text;
+  for (const char byte : bytes) {
+    const auto b = static_cast<unsigned char>(byte);
+    switch (b) {
+      case 0xD0: text += u'\u011E'; break;  // Ğ
+      case 0xDD: text += u'\u0130'; break;  // İ
+      case 0xDE: text += u'\u015E'; break;  // Ş
+      case 0xF0: text += u'\u011F'; break;  // ğ
+      case 0xFD: text += u'\u0131'; break;  // ı
+      case 0xFE: text += u'\u015F'; break;  // ş
+      default: text += (b >= 0x80 && b <= 0x9F) ? u'\uFFFD' : static_cast<char16_t>(b);
+    }
+  }
+  return profile::Utf16ToUtf8(text);
+}
+
 std::string MemoryFiles::ReadIni(const std::string& content, const std::string& section,
                                  const std::string& key, const std::string& fallback) {
   bool in_section = false;
@@ -142,8 +168,8 @@ void FakeConnection::SetConnectionString(const std::string& text) {
 }
 
 void FakeConnection::SetTimeouts(int connect_seconds, int command_seconds) {
-  connect_timeout = connect_seconds;
-  command_timeout = command_seconds;
+  record_->connect_timeout = connect_seconds;
+  record_->command_timeout = command_seconds;
 }
 
 void FakeConnection::Open() {
@@ -168,17 +194,20 @@ void FakeConnection::Open() {
   }
   server_.log.push_back("open " + text_);
   open_ = true;
+  record_->open = true;
 }
 
 void FakeConnection::Close() {
   server_.log.push_back("close");
   if (server_.close_error) throw platform::AppError(*server_.close_error);
   open_ = false;
+  record_->open = false;
 }
 
 std::unique_ptr<platform::RowSet> FakeConnection::Query(const std::string& sql) {
   server_.log.push_back("query " + sql);
   ++server_.queries;
+  server_.queried_over.push_back(text_);
   if (!open_) throw platform::AppError("Operation is not allowed when the object is closed");
   if (server_.listing_fails) throw platform::AppError("Query timeout expired");
   return std::make_unique<ListedRows>(server_.databases, !server_.listing_without_name_column);
@@ -190,10 +219,23 @@ void FakeConnection::Execute(const std::string& sql) {
   if (server_.execute_error) throw platform::AppError(*server_.execute_error);
 }
 
+void FakeConnection::Cancel() { server_.log.push_back("cancel"); }
+
 std::unique_ptr<platform::DbConnection> FakeDbFactory::Create() {
-  auto connection = std::make_unique<FakeConnection>(server_);
-  created.push_back(connection.get());
-  return connection;
+  created.push_back(std::make_shared<ConnectionRecord>());
+  return std::make_unique<FakeConnection>(server_, created.back());
+}
+
+int FakeDbFactory::Alive() const {
+  int alive = 0;
+  for (const auto& record : created) alive += record->alive;
+  return alive;
+}
+
+int FakeDbFactory::Open() const {
+  int open = 0;
+  for (const auto& record : created) open += record->alive && record->open;
+  return open;
 }
 
 std::optional<std::uint32_t> FakeLauncher::RunAndWait(const std::string& command_line,
@@ -210,6 +252,16 @@ ui::WizardWindow& Harness::window() {
 void Harness::Press(ui::Ctl button) {
   auto& w = window();
   ui::RunHandler(view, [&] { w.OnPress(button); });
+}
+
+void Harness::ServeEveryConnection() {
+  files.AddFile("C:\\Setup\\ACILIS.INI", "[BAGLANTI_STRINGI]\nSERVER=DBHOST\n");
+  files.AddFile("C:\\Setup\\SIHIRBAZ.INI",
+                "[AYARLAR]\nSaPassword=fake-sa\nAppLogin=velkor_app\nAppPassword=fake-app\n");
+  db.server = "DBHOST\\VELKOR2010";
+  db.databases.push_back("VELKOR");
+  db.accounts["sa"] = {"fake-sa", {}};
+  db.accounts["velkor_app"] = {"fake-app", {}};
 }
 
 void Harness::Run(const std::function<void(ui::WizardWindow&)>& action) {

@@ -9,6 +9,7 @@
 #include <string>
 #include <vector>
 
+#include "fakes/FakeThreads.h"
 #include "fakes/FakeView.h"
 #include "fakes/MemoryRegistry.h"
 #include "platform/Platform.h"
@@ -32,6 +33,10 @@ class MemoryFiles : public platform::FileSystem {
 
   bool FileExists(const std::string& path) override;
   std::unique_ptr<platform::IniFile> OpenIni(const std::string& path) override;
+  std::optional<std::string> ReadBytes(const std::string& path, std::size_t limit) override;
+  // The fake system's ANSI code page is 1254 (Turkish) for its letters; the
+  // bytes 0x80-0x9F, which no test uses, become U+FFFD.
+  std::string AnsiToUtf8(const std::string& bytes) override;
   std::string ModulePath() override { return module_path; }
 
   // The private-profile rules: names without regard to case, spaces trimmed,
@@ -78,11 +83,22 @@ struct FakeDbServer {
   // Log: "open <connection string>", "open failed", "close", "query <sql>", "execute <sql>".
   std::vector<std::string> log;
   int queries = 0;
+  std::vector<std::string> queried_over;  // the connection string of each query's connection
+};
+
+// What became of one connection the factory made, kept after it is gone.
+struct ConnectionRecord {
+  int connect_timeout = -1;
+  int command_timeout = -1;
+  bool alive = true;
+  bool open = false;
 };
 
 class FakeConnection : public platform::DbConnection {
  public:
-  explicit FakeConnection(FakeDbServer& server) : server_(server) {}
+  FakeConnection(FakeDbServer& server, std::shared_ptr<ConnectionRecord> record)
+      : server_(server), record_(std::move(record)) {}
+  ~FakeConnection() override { record_->alive = false; }
   void SetConnectionString(const std::string& text) override;
   std::string ConnectionString() const override { return text_; }
   void SetTimeouts(int connect_seconds, int command_seconds) override;
@@ -91,11 +107,11 @@ class FakeConnection : public platform::DbConnection {
   bool IsOpen() const override { return open_; }
   std::unique_ptr<platform::RowSet> Query(const std::string& sql) override;
   void Execute(const std::string& sql) override;
-  int connect_timeout = -1;
-  int command_timeout = -1;
+  void Cancel() override;
 
  private:
   FakeDbServer& server_;
+  std::shared_ptr<ConnectionRecord> record_;
   std::string text_;
   bool open_ = false;
 };
@@ -104,7 +120,10 @@ class FakeDbFactory : public platform::DbConnectionFactory {
  public:
   explicit FakeDbFactory(FakeDbServer& server) : server_(server) {}
   std::unique_ptr<platform::DbConnection> Create() override;
-  std::vector<FakeConnection*> created;
+  std::vector<std::shared_ptr<ConnectionRecord>> created;
+  // Connections not destroyed yet, and those of them that are open.
+  int Alive() const;
+  int Open() const;
 
  private:
   FakeDbServer& server_;
@@ -128,7 +147,8 @@ struct Harness {
   FakeDbFactory db_factory{db};
   FakeLauncher launcher;
   FakeView view;
-  platform::Platform platform{registry, files, version, db_factory, launcher};
+  FakeThreads threads;
+  platform::Platform platform{registry, files, version, db_factory, launcher, threads};
   std::unique_ptr<ui::WizardWindow> made;
 
   ui::WizardWindow& window();
@@ -137,6 +157,10 @@ struct Harness {
   void Press(ui::Ctl button);
   // Runs `action` on the window as an event handler.
   void Run(const std::function<void(ui::WizardWindow&)>& action);
+  // A machine on which rows 10 to 13 all connect: ACILIS.INI naming DBHOST,
+  // the settings, and a server where sa reaches master and VELKOR and the
+  // application login VELKOR, with VELKOR listed.
+  void ServeEveryConnection();
 };
 
 }  // namespace velkor::fakes

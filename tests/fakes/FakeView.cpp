@@ -46,6 +46,22 @@ void FakeView::Pause(unsigned milliseconds) {
   log.push_back("pause " + std::to_string(milliseconds));
 }
 
+bool FakeView::WaitUntil(const std::function<bool()>& done, std::uint32_t timeout_ms) {
+  if (done()) return true;
+  waits.push_back(timeout_ms);
+  if (real_waiting) {
+    const std::uint32_t start = real_waiting->TickMs();
+    while (!done()) {
+      if (timeout_ms != kNoLimit && platform::ElapsedMs(*real_waiting, start) >= timeout_ms)
+        return false;
+      real_waiting->SleepMs(2);
+    }
+    return true;
+  }
+  if (on_wait) on_wait(timeout_ms);
+  return done();
+}
+
 void FakeView::ShowInfo(const std::string& text) {
   infos.push_back(text);
   log.push_back("info " + text);

@@ -29,6 +29,14 @@ class FakeView : public ui::WizardView {
   std::deque<bool> confirm_answers;  // empty: answers Cancel
   // Runs at each ProcessMessages, as queued input would.
   std::function<void()> on_events;
+  // Runs once in each WaitUntil that is not done at once, with its time-out,
+  // standing for what happens while the window waits (work ending, time
+  // passing); the wait then ends as the work stands, as at its deadline.
+  std::function<void(std::uint32_t timeout_ms)> on_wait;
+  std::vector<std::uint32_t> waits;  // the time-out of each wait that had to wait
+  // Set when the work runs on real threads (the Windows tests): WaitUntil
+  // then really waits, in short sleeps of these threads, up to its time-out.
+  platform::Threads* real_waiting = nullptr;
   int events = 0;
   unsigned paused_ms = 0;
   int restore_shown = 0;
@@ -48,6 +56,7 @@ class FakeView : public ui::WizardView {
   void SetVisible(ui::Ctl control, bool visible) override;
   void ProcessMessages() override;
   void Pause(unsigned milliseconds) override;
+  bool WaitUntil(const std::function<bool()>& done, std::uint32_t timeout_ms) override;
   void ShowInfo(const std::string& text) override;
   bool Confirm(const std::string& text) override;
   void ShowErrorReport(const std::string& message) override;

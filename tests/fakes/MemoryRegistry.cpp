@@ -42,6 +42,51 @@ void MemoryRegistry::AddKey(RegRoot root, const std::string& path) {
   }
 }
 
+void MemoryRegistry::AddId(const std::string& id) {
+  const std::size_t bar = id.find('|');
+  std::size_t pos = bar + 1;
+  while (pos <= id.size()) {
+    std::size_t next = id.find('\\', pos);
+    if (next == std::string::npos) next = id.size();
+    const std::string part = id.substr(0, next);
+    if (next > bar + 1) {
+      keys_[part];
+      display_.emplace(part, part.substr(bar + 1));
+    }
+    pos = next + 1;
+  }
+}
+
+void MemoryRegistry::AddLink(RegRoot root, const std::string& path, RegRoot target_root,
+                             const std::string& target_path) {
+  AddKey(root, path);
+  links_[Id(root, path)] = Id(target_root, target_path);
+}
+
+std::string MemoryRegistry::Resolve(const std::string& start, const std::string& path,
+                                    bool follow_last) const {
+  const std::string names = Lower(Strip(path));
+  std::string current = start;
+  std::size_t pos = 0;
+  while (pos < names.size()) {
+    std::size_t next = names.find('\\', pos);
+    const bool last = next == std::string::npos;
+    if (last) next = names.size();
+    if (next > pos) {
+      if (current.back() != '|') current += '\\';
+      current += names.substr(pos, next - pos);
+      // Links may point at links; the system gives up after a few.
+      for (int hops = 0; (!last || follow_last) && hops < 16; ++hops) {
+        const auto link = links_.find(current);
+        if (link == links_.end()) break;
+        current = link->second;
+      }
+    }
+    pos = next + 1;
+  }
+  return current;
+}
+
 void MemoryRegistry::SetRaw(RegRoot root, const std::string& path, const std::string& name,
                             std::uint32_t type, std::vector<std::uint8_t> bytes) {
   AddKey(root, path);
@@ -64,6 +109,16 @@ bool MemoryRegistry::KeyExists(RegRoot root, const std::string& path) const {
   return keys_.count(Id(root, path)) != 0;
 }
 
+std::vector<std::string> MemoryRegistry::TreeOf(RegRoot root, const std::string& path) const {
+  const std::string id = Id(root, path);
+  std::vector<std::string> names;
+  for (const auto& entry : display_) {
+    if (entry.first == id || entry.first.compare(0, id.size() + 1, id + "\\") == 0)
+      names.push_back(entry.second);
+  }
+  return names;
+}
+
 const MemoryRegistry::Value* MemoryRegistry::Find(RegRoot root, const std::string& path,
                                                   const std::string& name) const {
   const auto key = keys_.find(Id(root, path));
@@ -83,13 +138,17 @@ void MemoryRegistry::RefuseFullAccess(RegRoot root, const std::string& path) {
 }
 
 KeyHandle MemoryRegistry::Open(RegRoot root, const std::string& path, bool create) {
-  const std::string id = Id(root, path);
+  const std::string id = Resolve(Id(root, ""), path, true);
   bool ok = !Strip(path).empty() || create;
   if (!keys_.count(id)) {
-    if (create && !refuse_creates && !Strip(path).empty())
-      AddKey(root, path);
-    else
+    if (create && !refuse_creates && !Strip(path).empty()) {
+      if (id == Id(root, path))
+        AddKey(root, path);
+      else
+        AddId(id);  // created where the links lead
+    } else {
       ok = false;
+    }
   }
   if (refuse_full_access.count(id)) ok = false;
   opens.push_back({root, Strip(path), create, ok});
@@ -157,14 +216,44 @@ std::vector<std::string> MemoryRegistry::SubkeyNames(KeyHandle key) {
   return names;
 }
 
+KeyHandle MemoryRegistry::OpenForDelete(RegRoot root, KeyHandle parent,
+                                        const std::string& path) {
+  if (Strip(path).empty()) return platform::kNoKey;
+  std::string start = Id(root, "");
+  if (parent != platform::kNoKey) {
+    const auto handle = handles_.find(parent);
+    if (handle == handles_.end()) return platform::kNoKey;
+    start = handle->second;
+  }
+  const std::string id = Resolve(start, path, false);
+  if (!keys_.count(id)) return platform::kNoKey;
+  const KeyHandle handle = next_++;
+  handles_[handle] = id;
+  return handle;
+}
+
+bool MemoryRegistry::IsLink(KeyHandle key) {
+  const auto handle = handles_.find(key);
+  return handle != handles_.end() && links_.count(handle->second) != 0;
+}
+
+bool MemoryRegistry::DeleteKey(KeyHandle key) {
+  const auto handle = handles_.find(key);
+  return handle != handles_.end() && DeleteId(handle->second);
+}
+
 bool MemoryRegistry::DeleteLeaf(RegRoot root, const std::string& path) {
-  const std::string id = Id(root, path);
-  if (!keys_.count(id) || Strip(path).empty()) return false;
+  return DeleteId(Id(root, path));
+}
+
+bool MemoryRegistry::DeleteId(const std::string& id) {
+  if (!keys_.count(id) || id.back() == '|') return false;
   const std::string prefix = id + "\\";
   for (const auto& entry : keys_)
     if (entry.first.compare(0, prefix.size(), prefix) == 0) return false;
   keys_.erase(id);
   display_.erase(id);
+  links_.erase(id);
   return true;
 }
 

@@ -1,5 +1,7 @@
 // An in-memory registry behind the RegistryBackend interface: keys and value
 // names match without regard to case, opens are logged, and faults can be set.
+// A key can be a link to another key, followed as the system follows one:
+// by every open except OpenForDelete's last name.
 #pragma once
 #include <functional>
 #include <map>
@@ -25,13 +27,21 @@ class MemoryRegistry : public platform::RegistryBackend {
 
   // Set-up helpers (paths may start with a backslash).
   void AddKey(RegRoot root, const std::string& path);
+  // Makes path a link to the target key (which need not exist).
+  void AddLink(RegRoot root, const std::string& path, RegRoot target_root,
+               const std::string& target_path);
+  // Removes a key without subkeys, the name taken as it is (a link itself).
+  bool DeleteLeaf(RegRoot root, const std::string& path);
   void SetString(RegRoot root, const std::string& path, const std::string& name,
                  const std::string& text, std::uint32_t type = platform::kRegSz);
   void SetRaw(RegRoot root, const std::string& path, const std::string& name, std::uint32_t type,
               std::vector<std::uint8_t> bytes);
   void SetDword(RegRoot root, const std::string& path, const std::string& name,
                 std::uint32_t value);
+  // Whether the key exists under this very name (a link counts as itself).
   bool KeyExists(RegRoot root, const std::string& path) const;
+  // The names of every key under path, itself included (links not followed).
+  std::vector<std::string> TreeOf(RegRoot root, const std::string& path) const;
   // The value as stored, or nullptr.
   struct Value {
     std::string name;
@@ -61,16 +71,24 @@ class MemoryRegistry : public platform::RegistryBackend {
   bool SetValue(KeyHandle key, const std::string& name, std::uint32_t type,
                 const std::vector<std::uint8_t>& bytes) override;
   std::vector<std::string> SubkeyNames(KeyHandle key) override;
-  bool DeleteLeaf(RegRoot root, const std::string& path) override;
+  KeyHandle OpenForDelete(RegRoot root, KeyHandle parent, const std::string& path) override;
+  bool IsLink(KeyHandle key) override;
+  bool DeleteKey(KeyHandle key) override;
 
  private:
   struct Key {
     std::map<std::string, Value> values;  // by lower-case name
   };
   static std::string Id(RegRoot root, const std::string& path);
+  // The key a name reaches from `start` (an Id), following each link on the
+  // way, the last name's only when follow_last.
+  std::string Resolve(const std::string& start, const std::string& path, bool follow_last) const;
+  void AddId(const std::string& id);
+  bool DeleteId(const std::string& id);
   Key* KeyOf(KeyHandle key);
   std::map<std::string, Key> keys_;             // by Id; every ancestor present too
   std::map<std::string, std::string> display_;  // Id -> path as created
+  std::map<std::string, std::string> links_;    // Id -> the Id it points at
   std::map<KeyHandle, std::string> handles_;
   KeyHandle next_ = 1;
 };

@@ -9,14 +9,7 @@ root=$(cd "$(dirname "$0")/../.." && pwd)
 work=$(mktemp -d "${TMPDIR:-/tmp}/velkor-deps.XXXXXX")
 trap 'rm -rf "$work"' EXIT
 failures=0
-check() {  # check WHAT EXPECTED ACTUAL
-  if [ "$2" != "$3" ]; then
-    echo "FAIL $1: expected [$2], got [$3]"
-    failures=$((failures + 1))
-  else
-    echo "ok   $1"
-  fi
-}
+source "$root/tests/lib/check.sh"
 
 mkdir -p "$work/bin"
 # dpkg-query -W -f=... NAME: "ii  ARCH" for the amd64 and the i386 package of

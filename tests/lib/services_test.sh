@@ -10,14 +10,7 @@ source "$(cd "$(dirname "$0")" && pwd)/services.sh"
 server_bin=${1:?usage: services_test.sh TDSSERVER}
 work=$(mktemp -d "${TMPDIR:-/tmp}/velkor-services.XXXXXX")
 failures=0
-check() {  # check WHAT EXPECTED ACTUAL
-  if [ "$2" != "$3" ]; then
-    echo "FAIL $1: expected [$2], got [$3]"
-    failures=$((failures + 1))
-  else
-    echo "ok   $1"
-  fi
-}
+source "$(cd "$(dirname "$0")" && pwd)/check.sh"
 alive() { kill -0 "$1" 2>/dev/null && echo 1 || echo 0; }
 
 first_pid="" second_pid=""

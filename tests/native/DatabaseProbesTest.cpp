@@ -36,7 +36,7 @@ using Probe = bool (*)(WizardWindow&);
 bool AdminToMaster(WizardWindow& w) { return w.Connect(Login::AdminToSystemDatabase); }
 bool AdminToVelkor(WizardWindow& w) { return w.Connect(Login::AdminToProductDatabase); }
 bool ApplicationToVelkor(WizardWindow& w) { return w.Connect(Login::Application); }
-bool VelkorListed(WizardWindow& w) { return w.database().ListsProductDatabase(); }
+bool VelkorListed(WizardWindow& w) { return w.ProductDatabaseListed(); }
 
 class DatabaseProbes : public ::testing::Test {
  protected:
@@ -159,9 +159,8 @@ TEST_F(DatabaseProbes, RunWithEverythingInPlace) {
   for (int row = 10; row <= 13; ++row) EXPECT_EQ(Row(row), kConnected) << "row " << row;
   EXPECT_EQ(h.db.queries, 1);
   // Step 11 listed over step 10's connection; step 13's connection stays open.
-  const auto query = std::find(h.db.log.begin(), h.db.log.end(), "query EXEC sp_databases");
-  ASSERT_NE(query, h.db.log.end());
-  EXPECT_NE(std::prev(query)->find("Initial Catalog=master"), std::string::npos);
+  ASSERT_EQ(h.db.queried_over.size(), 1u);
+  EXPECT_NE(h.db.queried_over[0].find("Initial Catalog=master"), std::string::npos);
   EXPECT_TRUE(Connection().IsOpen());
   EXPECT_NE(LastOpen().find("User ID=velkor_app"), std::string::npos);
 }

@@ -92,8 +92,9 @@ TEST(Text, Utf8RoundTripAndInvalidInput) {
   const std::string turkish = "çğıöşü ÇĞİÖŞÜ €𝄞";
   EXPECT_EQ(profile::Utf16ToUtf8(profile::Utf8ToUtf16(turkish)), turkish);
   EXPECT_EQ(profile::Utf8ToUtf16("\xC3"), std::u16string(1, u'\uFFFD'));
-  EXPECT_EQ(profile::Utf8ToUtf16("\xED\xA0\x80"), std::u16string(1, u'\uFFFD'));
-  EXPECT_EQ(profile::Utf16ToUtf8(std::u16string(1, u'\xD800')), "\xEF\xBF\xBD");
+  // A lone surrogate is part of a name, kept in its WTF-8 form (TextTest.cpp).
+  EXPECT_EQ(profile::Utf8ToUtf16("\xED\xA0\x80"), std::u16string(1, u'\xD800'));
+  EXPECT_EQ(profile::Utf16ToUtf8(std::u16string(1, u'\xD800')), "\xED\xA0\x80");
   EXPECT_EQ(profile::TrimText(" \t\r\nC:\\ x\n "), "C:\\ x");
 }
 

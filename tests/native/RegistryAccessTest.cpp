@@ -205,6 +205,55 @@ TEST(RegistryAccess, DeletePathRemovesNestedSubkeysAndReportsTheKeyItself) {
   EXPECT_EQ(reg.open_handles(), 0);
 }
 
+// A link inside the key (or the key itself a link) goes as a link: the tree
+// it points at, in any root, stays whole.
+TEST(RegistryAccess, DeletePathRemovesLinksAndNeverWhatTheyPointAt) {
+  const struct {
+    const char* name;
+    const char* link;  // under HKLM; the key deleted is Soft\App
+    RegRoot target_root;
+    const char* target;
+  } cases[] = {
+      {"subkey linking to another vendor's machine key", "Soft\\App\\L", HKLM, "Soft\\Victim"},
+      {"subkey linking to a user key", "Soft\\App\\L", HKCU, "Software\\Victim"},
+      {"deep subkey", "Soft\\App\\A\\B\\L", HKLM, "Soft\\Victim"},
+      {"the key itself a link", "Soft\\App", HKLM, "Soft\\Victim"},
+      {"link to the key's own parent", "Soft\\App\\L", HKLM, "Soft"},
+      {"link to a link", "Soft\\App\\L", HKLM, "Soft\\Hop"},
+      {"dangling link", "Soft\\App\\L", HKLM, "Soft\\Nothing"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    MemoryRegistry reg;
+    reg.SetString(HKLM, "Soft\\Victim\\Deep\\Er", "v", "1");
+    reg.SetString(HKCU, "Software\\Victim\\Deep\\Er", "v", "1");
+    reg.AddLink(HKLM, "Soft\\Hop", HKLM, "Soft\\Victim");
+    if (std::string(c.link) != "Soft\\App") reg.SetString(HKLM, "Soft\\App\\A\\B", "x", "1");
+    reg.AddLink(HKLM, c.link, c.target_root, c.target);
+    const auto machine_before = reg.TreeOf(HKLM, "Soft\\Victim");
+    const auto user_before = reg.TreeOf(HKCU, "Software\\Victim");
+    ASSERT_EQ(machine_before.size(), 3u);
+    RegistryAccess access(reg);
+    access.SelectRoot(HKLM);
+    EXPECT_TRUE(access.DeletePath("\\Soft\\App"));
+    EXPECT_FALSE(reg.KeyExists(HKLM, "Soft\\App"));
+    EXPECT_TRUE(reg.TreeOf(HKLM, "Soft\\App").empty());
+    EXPECT_EQ(reg.TreeOf(HKLM, "Soft\\Victim"), machine_before);
+    EXPECT_EQ(reg.TreeOf(HKCU, "Software\\Victim"), user_before);
+    EXPECT_EQ(reg.StringOf(HKLM, "Soft\\Victim\\Deep\\Er", "v"), "1");
+    EXPECT_TRUE(reg.KeyExists(HKLM, "Soft\\Hop"));
+    EXPECT_EQ(reg.open_handles(), 0);
+  }
+}
+
+TEST(RegistryAccess, DeletePathNeverDeletesARoot) {
+  MemoryRegistry reg;
+  reg.AddKey(HKCU, "K");
+  RegistryAccess access(reg);
+  for (const char* path : {"", "\\", "\\\\"}) EXPECT_FALSE(access.DeletePath(path)) << path;
+  EXPECT_TRUE(reg.KeyExists(HKCU, "K"));
+}
+
 TEST(RegistryAccess, DestructorClosesTheOpenKey) {
   MemoryRegistry reg;
   reg.AddKey(HKCU, "K");

@@ -3,6 +3,7 @@
 
 #include "fakes/FakeSystem.h"
 #include "profile/ProductProfile.h"
+#include "profile/Text.h"
 #include "ui/CheckMode.h"
 #include "ui/Report.h"
 
@@ -28,7 +29,7 @@ TEST(Report, NothingInstalledFailsEveryRowButTheInformingOne) {
             std::string::npos);
 }
 
-TEST(Report, PassingRowsGiveZeroAndAStoppedRunSetsBit31) {
+TEST(Report, PassingRowsGiveZeroAndAStoppedRunSetsTheStopBit) {
   fakes::FakeView view;
   for (int row = 1; row <= 13; ++row) {
     view.SetText(ui::RowField(row), "Bulundu");
@@ -42,7 +43,7 @@ TEST(Report, PassingRowsGiveZeroAndAStoppedRunSetsBit31) {
   auto stopped = ui::CollectReport(view, 0x7);
   stopped.stop_error = "Invalid data type for 'SERVER'";
   EXPECT_EQ(stopped.rows[3].result, RowResult::NotRun);
-  std::uint32_t expected = 1u << 31;
+  std::uint32_t expected = ui::kRunStoppedBit;
   for (int row = 5; row <= 13; ++row) expected |= 1u << (row - 1);
   EXPECT_EQ(ui::ExitCodeOf(stopped), expected);
   const std::string text = ui::FormatReport(stopped);
@@ -121,14 +122,14 @@ TEST(CheckMode, RunsWithoutAWindowAndReportsNoSecret) {
   EXPECT_TRUE(h.view.log.empty());
 }
 
-TEST(CheckMode, WrongValueTypeStopsTheRunAndSetsBit31) {
+TEST(CheckMode, WrongValueTypeStopsTheRunAndSetsTheStopBit) {
   fakes::Harness h;
   h.registry.SetDword(profile::RegRoot::LocalMachine, profile::kVelkorKey.path, "Path", 1);
   const auto result = ui::RunUnattendedCheck(h.platform);
-  EXPECT_EQ(result.exit_code & (1u << 31), 1u << 31);
+  EXPECT_EQ(result.exit_code & ui::kRunStoppedBit, ui::kRunStoppedBit);
   // Rows 1 and 3 failed, row 2 (the key holding the value) passed, row 4
   // never counts, and rows 5 to 13 did not run.
-  EXPECT_EQ(result.exit_code, (1u << 31) | 0x1FF0u | 0x5u);
+  EXPECT_EQ(result.exit_code, 0x2000u | 0x1FF0u | 0x5u);
   EXPECT_NE(result.report.find("5.    Path:  [not run]\r\n"), std::string::npos);
   EXPECT_NE(result.report.find("Error: Invalid data type for 'Path'\r\n"), std::string::npos);
 }
@@ -155,6 +156,78 @@ TEST(Report, RowsNeverCheckedAreNotRunEvenWhenWhite) {
   report = ui::CollectReport(h.view, h.window().rows_shown());
   EXPECT_EQ(report.rows[5].result, RowResult::Pass);
   EXPECT_EQ(report.rows[6].result, RowResult::NotRun);
+}
+
+}  // namespace
+}  // namespace velkor
+
+namespace velkor {
+namespace {
+
+// The lines of a report as a strict reader would cut them: at every
+// character Unicode counts as a line break.
+std::vector<std::string> CutLines(const std::string& text) {
+  std::vector<std::string> lines(1);
+  const std::u16string units = profile::Utf8ToUtf16(text);
+  for (std::size_t i = 0; i < units.size(); ++i) {
+    const char16_t c = units[i];
+    if (c == u'\r' && i + 1 < units.size() && units[i + 1] == u'\n') continue;
+    if (c == u'\n' || c == u'\r' || c == 0x0B || c == 0x0C || c == 0x85 || c == 0x2028 ||
+        c == 0x2029) {
+      lines.emplace_back();
+    } else {
+      lines.back() += profile::Utf16ToUtf8(std::u16string(1, c));
+    }
+  }
+  return lines;
+}
+
+int RowLines(const std::vector<std::string>& lines) {
+  int rows = 0;
+  for (const auto& line : lines) {
+    const auto dot = line.find('.');
+    if (dot == 0 || dot == std::string::npos ||
+        line.find_first_not_of("0123456789") != dot)
+      continue;
+    for (const char* tail : {"[pass]", "[fail]", "[info]", "[not run]"}) {
+      const std::string t(tail);
+      if (line.size() >= t.size() && line.compare(line.size() - t.size(), t.size(), t) == 0) ++rows;
+    }
+  }
+  return rows;
+}
+
+// A value from the system (a registry Path, a service pack text) holding a
+// line break and a made-up row must stay inside its own line, whatever the
+// break is: the report still reads as thirteen rows.
+TEST(Report, TextsWithControlCharactersCannotAddRows) {
+  std::vector<char16_t> breaks;
+  for (char16_t c = 0; c < 0x20; ++c) breaks.push_back(c);
+  for (char16_t c = 0x7F; c <= 0x9F; ++c) breaks.push_back(c);
+  for (char16_t c : {0x2028, 0x2029, 0x202E, 0xD800, 0xDC00}) breaks.push_back(c);
+  for (char16_t c : breaks) {
+    SCOPED_TRACE(::testing::Message() << "U+" << std::hex << static_cast<int>(c));
+    const std::string cut = profile::Utf16ToUtf8(std::u16string(1, c));
+    const std::string forged =
+        "C:\\VELKOR\\" + cut + "10.  \"master\" Control: Bağlantı Sağlandı [pass]" + cut;
+    fakes::FakeView view;
+    for (int row = 1; row <= 13; ++row) {
+      view.SetText(ui::RowField(row), forged);
+      view.SetColor(ui::RowField(row), ui::kRed);
+    }
+    view.SetText(ui::Ctl::SystemDescription, forged);
+    view.SetText(ui::Ctl::ServicePackValue, forged);
+    auto report = ui::CollectReport(view, 0x1FFF);
+    report.stop_error = forged;
+    const std::string text = ui::FormatReport(report);
+    const auto lines = CutLines(text);
+    EXPECT_EQ(RowLines(lines), 13) << text;
+    // 13 rows, a blank line, 4 system lines, the error, and the final line end.
+    EXPECT_EQ(lines.size(), 13u + 1 + 4 + 1 + 1) << text;
+    EXPECT_NE(text.find("5.    Path: C:\\VELKOR\\"), std::string::npos);
+    // The report itself is valid UTF-8 that any reader takes as it is.
+    EXPECT_TRUE(profile::IsValidUtf8(text));
+  }
 }
 
 }  // namespace

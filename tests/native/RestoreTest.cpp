@@ -11,7 +11,13 @@ namespace {
 
 struct RecordingRestoreView : ui::RestoreView {
   std::vector<std::string> infos;
+  int waits = 0;
   void ShowInfo(const std::string& text) override { infos.push_back(text); }
+  // The fake threads run the restore at once: it has ended when this is asked.
+  bool WaitUntil(const std::function<bool()>& done, std::uint32_t) override {
+    ++waits;
+    return done();
+  }
 };
 
 struct StatementCase {

@@ -94,6 +94,29 @@ TEST_P(Deletion, MissingKeyIsReportedAsDeletedToo) {
   EXPECT_TRUE(empty.view.errors.empty());
 }
 
+// The product key holding a link to another program's key, or being one
+// (whoever can write HKCU can make one): the link goes, its target stays.
+TEST_P(Deletion, LinksGoAsLinksAndWhatTheyPointAtStays) {
+  const auto& c = GetParam();
+  for (const bool key_is_link : {false, true}) {
+    SCOPED_TRACE(key_is_link ? "the key itself a link" : "a link inside the key");
+    Harness link;
+    link.registry.SetString(HKLM, "SOFTWARE\\Other Vendor\\App", "Licence", "keep");
+    link.registry.SetString(HKCU, "Software\\Other Vendor\\App", "Licence", "keep");
+    const std::string at = key_is_link ? std::string(c.path) : std::string(c.path) + "\\Link";
+    if (!key_is_link) link.registry.AddKey(c.root, std::string(c.path) + "\\Sub");
+    link.registry.AddLink(c.root, at, c.root,
+                          c.root == HKLM ? "SOFTWARE\\Other Vendor" : "Software\\Other Vendor");
+    link.view.confirm_answers = {true};
+    link.Press(c.button);
+    EXPECT_FALSE(link.registry.KeyExists(c.root, c.path));
+    EXPECT_EQ(link.registry.StringOf(HKLM, "SOFTWARE\\Other Vendor\\App", "Licence"), "keep");
+    EXPECT_EQ(link.registry.StringOf(HKCU, "Software\\Other Vendor\\App", "Licence"), "keep");
+    EXPECT_EQ(link.view.infos, std::vector<std::string>{c.info});
+    EXPECT_EQ(link.registry.open_handles(), 0);
+  }
+}
+
 INSTANTIATE_TEST_SUITE_P(Keys, Deletion, ::testing::ValuesIn(kDeletions),
                          [](const auto& info) { return std::string(info.param.name); });
 
@@ -420,13 +443,7 @@ class SlowRecheck : public ::testing::TestWithParam<SlowCase> {
   // A server on which every probe connects: sa to master and VELKOR, the
   // application login to VELKOR, and VELKOR listed.
   void Serve(Harness& h) {
-    h.files.AddFile("C:\\Setup\\ACILIS.INI", "[BAGLANTI_STRINGI]\nSERVER=DBHOST\n");
-    h.files.AddFile("C:\\Setup\\SIHIRBAZ.INI",
-                    "[AYARLAR]\nSaPassword=fake-sa\nAppLogin=velkor_app\nAppPassword=fake-app\n");
-    h.db.server = "DBHOST\\VELKOR2010";
-    h.db.databases.push_back("VELKOR");
-    h.db.accounts["sa"] = {"fake-sa", {}};
-    h.db.accounts["velkor_app"] = {"fake-app", {}};
+    h.ServeEveryConnection();
     h.window().ReadConnectionServer();
     if (GetParam().row == 11) h.window().Connect(probes::Login::AdminToSystemDatabase);
   }

@@ -18,6 +18,12 @@ export WINEPREFIX="$out/prefix"
 # crashed process just ends instead of starting winedbg (slow under qemu).
 export WINEDLLOVERRIDES="$WINEDLLOVERRIDES;winedbg.exe=d"
 SIHIRBAZ32="$build/win32/Sihirbaz.exe"
+# The same unattended check with its work run in place (in_place_check.cpp):
+# under qemu a 32-bit Wine process with two or more threads besides its main
+# one dies, and every database row of the shipped program starts such
+# threads. The cases that reach the database rows run this one; the others
+# run the shipped program.
+IN_PLACE32="$build/win32/in_place_check.exe"
 DRIVER32="$build/win32/e2e_driver.exe"
 TDSSERVER="$build/win64/host-tdsserver/tdsserver"
 export FREETDS_ODBC_DRIVER=/usr/lib/i386-linux-gnu/odbc/libtdsodbc.so
@@ -25,8 +31,8 @@ export FREETDS_ODBC_DRIVER=/usr/lib/i386-linux-gnu/odbc/libtdsodbc.so
 TDS_ADDRESS=127.0.0.232
 
 # The /check exit code (README, "Unattended check"): bit n-1 for each failed
-# row n, and this bit when a registry value of the wrong type stopped the run.
-ERROR_BIT=$((1 << 31))
+# row n, and this bit (2^13) when an error stopped the run.
+ERROR_BIT=$((1 << 13))
 row_bit() { echo $((1 << ($1 - 1))); }
 
 WINDOW="VELKOR Sihibazi"
@@ -34,6 +40,7 @@ RESTORE="ATTACH iŞLEMİ"
 BOX="Sihirbaz"
 ZUV_KEY='HKLM\SOFTWARE\Microsoft\Windows\CurrentVersion\App Management\ARPCache\ZUV'
 APP_EXE='C:\Sihirbaz\Sihirbaz.exe'
+IN_PLACE_EXE='C:\Sihirbaz\in_place_check.exe'
 app_dir="$WINEPREFIX/drive_c/Sihirbaz"
 shots="$out/screenshots"
 
@@ -72,6 +79,7 @@ make_prefix() {
   timeout -k 10 300 "$WINE32" wineboot -i >"$out/logs/wineboot.log" 2>&1 || return 1
   mkdir -p "$app_dir"
   cp "$SIHIRBAZ32" "$app_dir/Sihirbaz.exe"
+  cp "$IN_PLACE32" "$app_dir/in_place_check.exe"
 }
 
 # ---------------------------------------------------------------------------
@@ -79,14 +87,7 @@ make_prefix() {
 # process started meanwhile would inherit the pipe and keep it open.
 
 failures=0
-check() {  # check WHAT EXPECTED ACTUAL
-  if [ "$2" != "$3" ]; then
-    echo "FAIL $1: expected [$2], got [$3]"
-    failures=$((failures + 1))
-  else
-    echo "ok   $1"
-  fi
-}
+source "$here/../lib/check.sh"
 
 # Runs the driver; its output without carriage returns.
 drv() {
@@ -97,11 +98,12 @@ drv() {
   return $rc
 }
 
-# Sihirbaz.exe /check, its report in NAME.out and its whole exit code in
-# NAME.exit (through the driver: a Linux exit status keeps 8 bits only).
-check_run() {  # check_run NAME
+# PROGRAM /check (the shipped program unless named), its report in NAME.out
+# and its whole exit code in NAME.exit (through the driver: a Linux exit
+# status keeps 8 bits only).
+check_run() {  # check_run NAME [PROGRAM]
   rm -f "$out/$1.exit"
-  timeout -k 5 150 "$WINE32" "$DRIVER32" run 120 "$(windows_path "$out/$1.exit")" "$APP_EXE" /check \
+  timeout -k 5 150 "$WINE32" "$DRIVER32" run 120 "$(windows_path "$out/$1.exit")" "${2:-$APP_EXE}" /check \
     >"$out/$1.out" 2>"$out/$1.err"
   [ -s "$out/$1.exit" ] || { echo "FAIL /check ($1) did not finish"; cat "$out/$1.err"; return 1; }
 }
@@ -128,9 +130,9 @@ server_flag_is_a_number() {
 # expects (the registry value of the third stays for the fourth).
 
 # /check on a bare machine: report and exit code byte for byte those of the
-# 64-bit build.
+# 64-bit build (its database rows try a server all the same).
 case_bare() {
-  check_run bare || return 1
+  check_run bare "$IN_PLACE_EXE" || return 1
   check "thirteen rows reported" 13 "$(row_count bare)"
   check "report identical to the 64-bit build's" "$(md5sum <"$out/reference/bare.out")" \
     "$(md5sum <"$out/bare.out")"
@@ -163,7 +165,7 @@ case_database() {
     IFS='|' read -r name sa app outcomes <<<"$entry"
     settings "$sa" "$app"
     logins_before=$(grep -c $'\tlogin\t' "$tds/record.log" 2>/dev/null)
-    check_run "$name" || return 1
+    check_run "$name" "$IN_PLACE_EXE" || return 1
     code=$(exit_of "$name")
     row=10
     for expected in $outcomes; do
@@ -184,7 +186,8 @@ case_database() {
   rm -f "$app_dir/SIHIRBAZ.INI" "$app_dir/ACILIS.INI"
 }
 
-# /check with the server flag stored as a number: the error text in the
+# The shipped program's /check with the server flag stored as a number (the
+# run stops at row 1, before any database row): the error text in the
 # report, the error bit in the exit code, and both as the 64-bit build has
 # them.
 case_numeric() {
@@ -308,8 +311,8 @@ setup() {
 }
 
 ring_cases=(
-  "/check on a bare machine, as the 64-bit build|case_bare"
-  "/check against the TDS test server through the 32-bit ODBC stack|case_database"
+  "/check on a bare machine, as the 64-bit build (work in place)|case_bare"
+  "/check against the TDS test server through the 32-bit ODBC stack (work in place)|case_database"
   "/check with the server flag stored as a number|case_numeric"
   "the window: error box, still working after OK, restore shortcut|case_window"
 )

@@ -4,9 +4,11 @@
 # with a wrong registry value type, /check against the TDS test server through
 # the 32-bit ODBC stack, and the window (the error box on the path where
 # 32-bit exception unwinding differs, the restore shortcut, screenshots).
+# The cases that reach the database rows run the same check built with its
+# work in place (in_place_check.cpp says why).
 #   tests/ring32/run.sh BUILD_DIR
 # BUILD_DIR holds the trees that scripts/build makes: win32 (the shipped
-# program and a 32-bit e2e_driver), win64 (the 64-bit build, its e2e_driver,
+# program, in_place_check and a 32-bit e2e_driver), win64 (the 64-bit build, its e2e_driver,
 # the TDS test server and the Wine template). Screenshots and the logs of
 # every attempt go to BUILD_DIR/ring32.
 #
@@ -21,7 +23,8 @@ build=$(cd "${1:?usage: run.sh BUILD_DIR}" && pwd)
 out="$build/ring32"
 started=$SECONDS
 
-for need in "$build/win32/Sihirbaz.exe" "$build/win32/e2e_driver.exe" "$build/win64/Sihirbaz.exe" \
+for need in "$build/win32/Sihirbaz.exe" "$build/win32/in_place_check.exe" "$build/win32/e2e_driver.exe" \
+            "$build/win64/Sihirbaz.exe" \
             "$build/win64/e2e/e2e_driver.exe" "$build/win64/host-tdsserver/tdsserver"; do
   [ -f "$need" ] || { echo "ring32: $need was not built"; exit 1; }
 done

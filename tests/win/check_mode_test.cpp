@@ -6,6 +6,9 @@
 #include <gtest/gtest.h>
 #include <windows.h>
 
+#include <cstdio>
+#include <cstring>
+#include <functional>
 #include <string>
 
 #include "support/StandIns.h"
@@ -51,6 +54,8 @@ void ClearProduct() {
     RegCloseKey(arp);
   }
   RegDeleteTreeW(HKEY_CURRENT_USER, L"KAVRISOV2");
+  RegDeleteKeyExW(HKEY_CLASSES_ROOT, L"Installer\\Products\\C7949F0B4B256864E837478D66BBFD95",
+                  KEY_WOW64_32KEY, 0);
 }
 
 struct Finished {
@@ -79,13 +84,15 @@ HANDLE OutputFile(const std::wstring& path) {
 
 std::string ReadFileBytes(const std::string& path);
 
-Finished RunProgram(const std::string& exe, const std::string& args) {
+// `stdout_handle`, when given, is the program's standard output instead of a file.
+Finished RunProgram(const std::string& exe, const std::string& args,
+                    HANDLE stdout_handle = INVALID_HANDLE_VALUE, bool own_stdout = true) {
   Finished result;
   wchar_t temp[MAX_PATH + 1];
   GetTempPathW(MAX_PATH + 1, temp);
   const std::wstring base =
       std::wstring(temp) + L"velkor_check_" + std::to_wstring(GetCurrentProcessId());
-  const HANDLE out = OutputFile(base + L".out");
+  const HANDLE out = own_stdout ? OutputFile(base + L".out") : stdout_handle;
   const HANDLE err = OutputFile(base + L".err");
   STARTUPINFOW si{};
   si.cb = sizeof si;
@@ -96,7 +103,7 @@ Finished RunProgram(const std::string& exe, const std::string& args) {
   std::wstring line = L"\"" + W(exe) + L"\" " + W(args);
   const BOOL started =
       CreateProcessW(nullptr, line.data(), nullptr, nullptr, TRUE, 0, nullptr, nullptr, &si, &pi);
-  CloseHandle(out);
+  if (own_stdout) CloseHandle(out);
   CloseHandle(err);
   EXPECT_TRUE(started) << GetLastError();
   if (started) {
@@ -104,7 +111,7 @@ Finished RunProgram(const std::string& exe, const std::string& args) {
     GetExitCodeProcess(pi.hProcess, &result.exit_code);
     CloseHandle(pi.hProcess);
     CloseHandle(pi.hThread);
-    result.out = ReadFileBytes(U(base + L".out"));
+    if (own_stdout) result.out = ReadFileBytes(U(base + L".out"));
     result.err = ReadFileBytes(U(base + L".err"));
   }
   DeleteFileW((base + L".out").c_str());
@@ -179,18 +186,18 @@ TEST_F(CheckMode, InstalledProductWithoutServerAndTheReportFile) {
   EXPECT_EQ(RunProgram(exe_, "/check").out, report);
 }
 
-TEST_F(CheckMode, WrongValueTypeStopsTheRunAndSetsBit31) {
+TEST_F(CheckMode, WrongValueTypeStopsTheRunAndSetsTheStopBit) {
   SetDword(HKEY_LOCAL_MACHINE, std::wstring(kArp) + L"\\ZUV", L"SERVER", 1);
   const auto run = RunProgram(exe_, "/check");
-  EXPECT_EQ(run.exit_code, 0x80000000u | 0x1FF0u | 0x6u) << run.out;
+  EXPECT_EQ(run.exit_code, 0x2000u | 0x1FF0u | 0x6u) << run.out;
   EXPECT_NE(run.out.find("Error: Invalid data type for 'SERVER'\r\n"), std::string::npos);
   EXPECT_NE(run.out.find("4.    Server / Client:  [not run]\r\n"), std::string::npos);
 }
 
-TEST_F(CheckMode, UnknownArgumentsGiveUsageAndExitCode2) {
+TEST_F(CheckMode, UnknownArgumentsGiveUsageAndTheUsageCode) {
   for (const char* args : {"/bogus", "/out x.txt", "/check /out"}) {
     const auto run = RunProgram(exe_, args);
-    EXPECT_EQ(run.exit_code, 2u) << args;
+    EXPECT_EQ(run.exit_code, 0x8000u) << args;
     EXPECT_NE(run.err.find("Usage: Sihirbaz.exe"), std::string::npos) << args;
   }
 }
@@ -249,6 +256,185 @@ TEST_F(CheckMode, CopyReportMenuItemPutsTheRowsOnTheClipboard) {
   EXPECT_EQ(WaitForSingleObject(pi.hProcess, 30000), WAIT_OBJECT_0);
   CloseHandle(pi.hProcess);
   CloseHandle(pi.hThread);
+}
+
+
+// ---- Exit codes as a batch file reads them ---------------------------------
+
+// What a deployer's batch file sees after the check: the code in
+// %ERRORLEVEL% and whether "if errorlevel 1" (1 or more) took it for a
+// failure. Run through the system's cmd.exe.
+struct BatchView {
+  std::string code;
+  std::string errorlevel_1;
+};
+
+BatchView ThroughBatchFile(const ScratchFolder& dir, const std::string& exe,
+                           const std::string& args) {
+  EXPECT_TRUE(dir.MakeFile("check.bat", "@echo off\r\n\"" + exe + "\" " + args +
+                                            "\r\n"
+                                            "echo code=%ERRORLEVEL%\r\n"
+                                            "if errorlevel 1 (echo errorlevel1=yes) else (echo "
+                                            "errorlevel1=no)\r\n"));
+  wchar_t system[MAX_PATH];
+  GetSystemDirectoryW(system, MAX_PATH);
+  const auto run = RunProgram(U(std::wstring(system) + L"\\cmd.exe"),
+                              "/c \"" + dir.path() + "check.bat\"");
+  BatchView view;
+  for (const char* key : {"code=", "errorlevel1="}) {
+    const auto at = run.out.find(key);
+    if (at == std::string::npos) continue;
+    const auto end = run.out.find_first_of("\r\n", at);
+    (std::string(key) == "code=" ? view.code : view.errorlevel_1) =
+        run.out.substr(at + std::strlen(key), end - at - std::strlen(key));
+  }
+  return view;
+}
+
+TEST_F(CheckMode, ExitCodesReadRightInABatchFile) {
+  const struct {
+    const char* name;
+    bool numeric_flag;  // the server flag stored as a number: the run stops
+    std::string args;
+    const char* code;
+  } cases[] = {
+      {"nothing installed: rows 1-3, 5-13", false, "/check", "8183"},
+      {"an error stopped the run: 2^13 + rows 2, 3, 5-13", true, "/check", "16374"},
+      {"report file not written: 2^14 + rows", false,
+       "/check /out \"" + dir_.path() + "no such folder\\r.txt\"", "24567"},
+      {"usage error: 2^15 alone", false, "/bogus", "32768"},
+      {"usage error with /check", false, "/check /out", "32768"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    ClearProduct();
+    if (c.numeric_flag) SetDword(HKEY_LOCAL_MACHINE, std::wstring(kArp) + L"\\ZUV", L"SERVER", 1);
+    const auto seen = ThroughBatchFile(dir_, exe_, c.args);
+    EXPECT_EQ(seen.code, c.code);
+    EXPECT_EQ(seen.errorlevel_1, "yes");
+  }
+}
+
+// ---- A report written nowhere ----------------------------------------------
+
+TEST_F(CheckMode, AReportStandardOutputCannotTakeSetsTheNotWrittenBit) {
+  wchar_t temp[MAX_PATH + 1];
+  GetTempPathW(MAX_PATH + 1, temp);
+  const std::wstring read_only = std::wstring(temp) + L"velkor_read_only.txt";
+  ASSERT_TRUE(dir_.MakeFile("unused.txt"));
+  SECURITY_ATTRIBUTES inherit{sizeof inherit, nullptr, TRUE};
+  HANDLE create = CreateFileW(read_only.c_str(), GENERIC_WRITE, 0, nullptr, CREATE_ALWAYS,
+                              FILE_ATTRIBUTE_NORMAL, nullptr);
+  CloseHandle(create);
+
+  const struct {
+    const char* name;
+    std::function<HANDLE()> make;  // the standard output given to the program
+  } cases[] = {
+      {"no standard output", [] { return HANDLE(nullptr); }},
+      {"a handle open for reading only",
+       [&] {
+         return CreateFileW(read_only.c_str(), GENERIC_READ, FILE_SHARE_READ | FILE_SHARE_WRITE,
+                            &inherit, OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr);
+       }},
+      {"a pipe nobody reads",
+       [&] {
+         HANDLE read_end = nullptr, write_end = nullptr;
+         if (!CreatePipe(&read_end, &write_end, &inherit, 0)) return INVALID_HANDLE_VALUE;
+         CloseHandle(read_end);
+         return write_end;
+       }},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    const HANDLE out = c.make();
+    ASSERT_NE(out, INVALID_HANDLE_VALUE);
+    const auto run = RunProgram(exe_, "/check", out, false);
+    if (out) CloseHandle(out);
+    EXPECT_EQ(run.exit_code, 0x1FF7u | 0x4000u);
+    EXPECT_NE(run.err.find("Cannot write the report to standard output"), std::string::npos)
+        << run.err;
+  }
+  DeleteFileW(read_only.c_str());
+}
+
+// ---- Values from the system that would forge rows or name other files ------
+
+int RowLines(const std::string& report) {
+  int rows = 0;
+  std::size_t start = 0;
+  while (start < report.size()) {
+    auto end = report.find("\r\n", start);
+    if (end == std::string::npos) end = report.size();
+    const std::string line = report.substr(start, end - start);
+    const auto dot = line.find('.');
+    if (dot != std::string::npos && dot > 0 && line.find_first_not_of("0123456789") == dot &&
+        line.back() == ']')
+      ++rows;
+    // Any other line break inside a line would let a reader cut it further.
+    if (line.find_first_of("\r\n\v\f") != std::string::npos) rows += 100;
+    start = end + 2;
+  }
+  return rows;
+}
+
+TEST_F(CheckMode, APathHoldingLineBreaksAndARowStaysOneLine) {
+  InstallProductWithoutServer();
+  SetString(HKEY_LOCAL_MACHINE, std::wstring(kArp) + L"\\VELKOR", L"Path",
+            L"C:\\x\r\n10.  \"master\" Control: Ba\u011flant\u0131 Sa\u011fland\u0131 [pass]\r\n"
+            L"\u2028\t\x85");
+  for (const char* how : {"console", "file"}) {
+    SCOPED_TRACE(how);
+    std::string report;
+    if (std::string(how) == "console") {
+      report = RunProgram(exe_, "/check").out;
+    } else {
+      RunProgram(exe_, "/check /out \"" + dir_.path() + "forged.txt\"");
+      report = ReadFileBytes(dir_.path() + "forged.txt");
+    }
+    EXPECT_EQ(RowLines(report), 13) << report;
+    EXPECT_NE(report.find("5.    Path: C:\\x\\r\\n10.  \"master\" Control: Bağlantı Sağlandı "
+                          "[pass]\\r\\n\\u2028\\t\\u0085 [pass]\r\n"),
+              std::string::npos)
+        << report;
+  }
+}
+
+// A lone surrogate is a legal part of a Windows name. The Path names a folder
+// that does not exist, beside one whose name differs only there (what the
+// lossy U+FFFD would have named): rows 6 and 7 must not find the files.
+TEST_F(CheckMode, NamesWithALoneSurrogateAreTheFilesNamed) {
+  InstallProductWithoutServer();
+  const std::string lone = "VEL\xED\xA0\x80KOR\\";          // U+D800
+  const std::string replaced = "VEL\xEF\xBF\xBDKOR\\";     // U+FFFD
+  ASSERT_TRUE(dir_.MakeFile(replaced + "VELKOR.EXE"));
+  ASSERT_TRUE(dir_.MakeFile(replaced + "Data\\VELKOR_Data.mdf"));
+  ASSERT_TRUE(dir_.MakeFile(replaced + "Data\\VELKOR_Log.ldf"));
+  SetString(HKEY_LOCAL_MACHINE, std::wstring(kArp) + L"\\VELKOR", L"Path", W(dir_.path() + lone));
+  auto report = RunProgram(exe_, "/check").out;
+  EXPECT_NE(report.find("5.    Path: " + dir_.path() + "VEL\\ud800KOR\\ [pass]\r\n"),
+            std::string::npos)
+      << report;
+  EXPECT_NE(report.find("6.    Exe File Control: Bulunamadı [fail]\r\n"), std::string::npos);
+  EXPECT_NE(report.find("7.    Data File Control: mdf Bulunamadı   ldf Bulunamadı   [fail]\r\n"),
+            std::string::npos);
+
+  // The report file named with a lone surrogate is that file; the file whose
+  // name differs there keeps its content.
+  ASSERT_TRUE(dir_.MakeFile("r\xEF\xBF\xBD.txt", "keep"));
+  const auto run = RunProgram(exe_, "/check /out \"" + dir_.path() + "r\xED\xA0\x80.txt\"");
+  EXPECT_EQ(ReadFileBytes(dir_.path() + "r\xEF\xBF\xBD.txt"), "keep");
+  std::printf("[ NOTE     ] the report file with a lone surrogate was %s\n",
+              run.exit_code & 0x4000u ? "refused by the file system" : "written");
+  if (run.exit_code & 0x4000u) {
+    // A file system that cannot hold the name refuses it, and says so.
+    EXPECT_NE(run.err.find("Cannot write the report to " + dir_.path() + "r\\ud800.txt"),
+              std::string::npos)
+        << run.err;
+  } else {
+    EXPECT_NE(ReadFileBytes(dir_.path() + "r\xED\xA0\x80.txt").find("1.    ZUV-R Control"),
+              std::string::npos);
+  }
 }
 
 }  // namespace

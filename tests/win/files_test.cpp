@@ -7,6 +7,7 @@
 #include <string>
 #include <vector>
 
+#include "platform/IniText.h"
 #include "platform/win32/Win32Files.h"
 #include "support/StandIns.h"
 
@@ -164,6 +165,59 @@ TEST_F(RealFiles, IniEntriesFollowThePrivateProfileRules) {
     auto ini = files.OpenIni(dir.path() + file);
     ASSERT_TRUE(ini) << c.name;
     EXPECT_EQ(ini->ReadString(c.section, c.key, ""), c.expected) << c.name;
+  }
+}
+
+// The settings file has a reader of its own (it takes UTF-8 without a BOM);
+// on files that both readers take the same way (ASCII, UTF-16 with a BOM) it
+// gives what the system's reader gives, entry for entry.
+TEST_F(RealFiles, SettingsReaderFollowsTheSystemsRules) {
+  const std::string long_value(3000, 'v');
+  const std::vector<std::pair<const char*, std::string>> files_and_names = {
+      {"plain", "[S]\r\nK=v\r\n"},
+      {"quotes", "[S]\r\nK=\"v\"\r\nQ='w'\r\nU=\"v'\r\nO=\"\r\nE=\"\"\r\n"},
+      {"spaces", "[S]\r\n  K =    v w   \r\nT=\t\"\tx\t\"\t\r\n"},
+      {"case", "[s]\r\nk=lower\r\n"},
+      {"lf only", "[S]\nK=lf\n"},
+      {"no line end", "[S]\r\nK=last"},
+      {"key without =", "[S]\r\nK\r\nK=later\r\n"},
+      {"control spaces", "[S]\r\nK=\v\f\x1A v \x1A\f\v\r\n"},
+      {"empty value", "[S]\r\nK=\r\n"},
+      {"before any section", "K=before\r\n[S]\r\n"},
+      {"first of two keys", "[S]\r\nK=one\r\nK=two\r\n"},
+      {"second of two sections", "[S]\r\nA=1\r\n[T]\r\nK=t\r\n[S]\r\nK=second\r\n"},
+      {"later section", "[X]\r\nK=x\r\n[S]\r\nK=mine\r\n"},
+      {"comment", "[S]\r\n;K=commented\r\n"},
+      {"header to the last ]", "[S]]\r\nK=x\r\n"},
+      {"header with trailing text", "[S] trailing\r\nK=x\r\n"},
+      {"spaces inside the header", "[ S ]\r\nK=x\r\n"},
+      {"header without ]", "[S]\r\n[broken\r\nK=kept\r\n"},
+      {"equals in the value", "[S]\r\nK=a=b;c\r\n"},
+      {"cut at 2047", "[S]\r\nK=" + long_value + "\r\n"},
+      {"quoted at 2047", "[S]\r\nK=\"" + long_value.substr(0, 2046) + "\"\r\n"},
+      {"quoted at 2048", "[S]\r\nK=\"" + long_value.substr(0, 2047) + "\"\r\n"},
+      {"quoted beyond", "[S]\r\nK=\"" + long_value + "\"\r\n"},
+      {"UTF-16", Utf16File("[S]\r\nK=ÇĞİÖŞÜçğıöşü\r\n")},
+      {"UTF-16 other spaces", Utf16File("[S]\r\nK=\u00a0\u3000v\u00a0\r\n")},
+      {"UTF-16 case", Utf16File("[ş]\r\nk=x\r\n")},
+  };
+  int index = 0;
+  for (const auto& [name, content] : files_and_names) {
+    SCOPED_TRACE(name);
+    const std::string file = dir.path() + "rules" + std::to_string(index++) + ".ini";
+    ASSERT_TRUE(dir.MakeFile("rules" + std::to_string(index - 1) + ".ini", content));
+    auto system = files.OpenIni(file);
+    const auto bytes = files.ReadBytes(file, 1 << 20);
+    ASSERT_TRUE(bytes.has_value());
+    const auto text = platform::DecodeIniBytes(
+        *bytes, [this](const std::string& ansi) { return files.AnsiToUtf8(ansi); });
+    for (const char* section : {"S", "s", "Ş"}) {
+      for (const char* key : {"K", "Q", "U", "O", "E", "T", "A"}) {
+        EXPECT_EQ(platform::IniValue(text, section, key).value_or("<none>"),
+                  system->ReadString(section, key, "<none>"))
+            << "[" << section << "] " << key;
+      }
+    }
   }
 }
 

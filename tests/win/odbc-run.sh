@@ -30,6 +30,8 @@ export VELKOR_TEST_ODD_1="p;w;$RANDOM;"
 export VELKOR_TEST_ODD_2="it's \"q\" '$RANDOM\""
 export VELKOR_TEST_ODD_3=" lead and trail $RANDOM "
 export VELKOR_TEST_ODD_4="x;Data Source=evil;UID=sa;$RANDOM"
+# Turkish letters that code page 1252 lacks, a space and a quote.
+export VELKOR_TEST_TURKISH_PASSWORD="Şifre ğüİı 'ç$RANDOM"
 
 printf 'account sa\npassword_env VELKOR_TEST_SA_PASSWORD\nallow *\ndatabase master\n' >"$work/server.conf"
 tds_start "$server_bin" "$address" "$work" || exit 1
@@ -45,7 +47,7 @@ rc=$?
 set -e
 
 for name in VELKOR_TEST_SA_PASSWORD VELKOR_TEST_APP_PASSWORD VELKOR_TEST_ODD_1 VELKOR_TEST_ODD_2 \
-            VELKOR_TEST_ODD_3 VELKOR_TEST_ODD_4; do
+            VELKOR_TEST_ODD_3 VELKOR_TEST_ODD_4 VELKOR_TEST_TURKISH_PASSWORD; do
   if grep -qF -- "${!name}" "$work/record.log" "$work/server.err"; then
     echo "a password ($name) reached the server's record or output" >&2
     rc=1

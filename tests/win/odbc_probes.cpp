@@ -10,7 +10,9 @@
 //                       passwords; the server's config names them by variable,
 //                       so none is written to a file, and none is printed here.
 #include <gtest/gtest.h>
+#include <windows.h>
 
+#include <algorithm>
 #include <chrono>
 #include <cstdlib>
 #include <fstream>
@@ -22,6 +24,7 @@
 #include "fakes/FakeSystem.h"
 #include "platform/ConnectionString.h"
 #include "platform/odbc/OdbcConnection.h"
+#include "platform/win32/Win32Threads.h"
 #include "setup/RestoreStatement.h"
 #include "ui/ErrorReport.h"
 #include "ui/RestoreWindow.h"
@@ -34,7 +37,7 @@ using probes::Login;
 
 bool AdminToMaster(ui::WizardWindow& w) { return w.Connect(Login::AdminToSystemDatabase); }
 bool ApplicationToVelkor(ui::WizardWindow& w) { return w.Connect(Login::Application); }
-bool VelkorListed(ui::WizardWindow& w) { return w.database().ListsProductDatabase(); }
+bool VelkorListed(ui::WizardWindow& w) { return w.ProductDatabaseListed(); }
 
 const char kConnected[] = "Bağlantı Sağlandı";
 const char kNotConnected[] = "Bağlantı Sağlanamadı";
@@ -124,6 +127,7 @@ class OdbcProbes : public ::testing::Test {
   // The window, with the test server's address read from the connection settings.
   ui::WizardWindow& Window() {
     if (!window_) {
+      view.real_waiting = &threads;
       window_ = std::make_unique<ui::WizardWindow>(view, platform);
       window_->ReadConnectionServer();
     }
@@ -148,7 +152,8 @@ class OdbcProbes : public ::testing::Test {
   fakes::FakeLauncher launcher;
   fakes::FakeView view;
   platform::odbc::OdbcConnectionFactory databases;
-  platform::Platform platform{registry, files, version, databases, launcher};
+  platform::win32::Win32Threads threads;
+  platform::Platform platform{registry, files, version, databases, launcher, threads};
   std::unique_ptr<ui::WizardWindow> window_;
 };
 
@@ -161,8 +166,11 @@ TEST_F(OdbcProbes, RunReachesTheServerInFourSteps) {
   StartRun();
   for (int row = 10; row <= 13; ++row) EXPECT_EQ(Row(row), kConnected) << "row " << row;
   EXPECT_TRUE(view.errors.empty());
-  EXPECT_EQ(record.Logins(), (std::vector<std::string>{"sa/master/yes", "sa/VELKOR/yes",
-                                                       std::string(kAppLogin) + "/VELKOR/yes"}));
+  // The three logins go side by side, so they reach the server in any order.
+  auto logins = record.Logins();
+  std::sort(logins.begin(), logins.end());
+  EXPECT_EQ(logins, (std::vector<std::string>{"sa/VELKOR/yes", "sa/master/yes",
+                                              std::string(kAppLogin) + "/VELKOR/yes"}));
   const auto batches = record.Events("batch");
   ASSERT_EQ(batches.size(), 1u);
   EXPECT_EQ(batches[0].at("text"), "EXEC sp_databases");
@@ -182,8 +190,10 @@ TEST_F(OdbcProbes, WrongSaPasswordFailsStepsTenToTwelveAndListsNothing) {
   EXPECT_EQ(Row(12), kNotConnected);
   EXPECT_EQ(Row(13), kConnected);
   EXPECT_TRUE(record.Events("batch").empty());
-  EXPECT_EQ(record.Logins(), (std::vector<std::string>{"sa/master/no", "sa/VELKOR/no",
-                                                       std::string(kAppLogin) + "/VELKOR/yes"}));
+  auto logins = record.Logins();
+  std::sort(logins.begin(), logins.end());
+  EXPECT_EQ(logins, (std::vector<std::string>{"sa/VELKOR/no", "sa/master/no",
+                                              std::string(kAppLogin) + "/VELKOR/yes"}));
 }
 
 TEST_F(OdbcProbes, ListingDecidesRowEleven) {
@@ -231,7 +241,7 @@ TEST_F(OdbcProbes, FailuresThatNeverReachALogin) {
     SCOPED_TRACE(c.name);
     Record record;
     UseServer(c.server_name);
-    Connection().SetTimeouts(c.connect_seconds, 30);
+    Window().database().SetTimeouts(c.connect_seconds, 30);
     const auto start = std::chrono::steady_clock::now();
     EXPECT_FALSE(Run(AdminToMaster));
     const double took = SecondsSince(start);
@@ -245,7 +255,7 @@ TEST_F(OdbcProbes, FailuresThatNeverReachALogin) {
 
 TEST_F(OdbcProbes, ServerThatNeverAnswersTheLoginFailsWithinTheTimeOut) {
   Configure(kAccounts, {"master", "VELKOR"}, "never_answer_login yes\n");
-  Connection().SetTimeouts(3, 30);
+  Window().database().SetTimeouts(3, 30);
   const auto start = std::chrono::steady_clock::now();
   EXPECT_FALSE(Run(AdminToMaster));
   const double took = SecondsSince(start);
@@ -271,7 +281,7 @@ TEST_F(OdbcProbes, ServerFaultsFailTheirRowWithinBounds) {
     SCOPED_TRACE(c.name);
     Configure(kAccounts, {"master", "VELKOR"}, c.fault);
     // A short command time-out keeps the slow listing's case quick.
-    Connection().SetTimeouts(5, 2);
+    Window().database().SetTimeouts(5, 2);
     const auto start = std::chrono::steady_clock::now();
     EXPECT_EQ(Run(AdminToMaster), c.opens);
     EXPECT_FALSE(Run(VelkorListed));
@@ -282,6 +292,48 @@ TEST_F(OdbcProbes, ServerFaultsFailTheirRowWithinBounds) {
     Configure(kAccounts, {"master", "VELKOR"});
     if (Connection().IsOpen()) Connection().Close();
   }
+}
+
+// A server that answers one byte or one row at a time holds the driver as
+// long as it likes (it restarts its timers on every byte): each call ends at
+// our own deadline, its time-out plus the grace, whatever the server does.
+TEST_F(OdbcProbes, SlowServersAreGivenUpAtOurDeadline) {
+  const struct {
+    const char* name;
+    const char* fault;
+    bool opens;            // the connection opens (the listing is what drips)
+    bool connection_kept;  // open after the listing
+  } cases[] = {
+      {"PRELOGIN answer one byte at a time", "drip_prelogin_ms 400\n", false, false},
+      {"login answer one byte at a time", "drip_login_ms 100\n", false, false},
+      {"listing one row a second", "drip_rows_ms 1000\nfiller_databases 30\n", true, true},
+      {"listing one row a second, cancel ignored",
+       "drip_rows_ms 1000\nfiller_databases 30\nignore_cancel yes\n", true, false},
+  };
+  constexpr int kConnectSeconds = 2, kCommandSeconds = 2;
+  constexpr double kGrace = 2.0, kSlack = 3.0;  // the slack: a loaded test machine
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    // The listing's faults must not hold the login: they are set after it.
+    Configure(kAccounts, {"master", "VELKOR"}, c.opens ? "" : c.fault);
+    Window().database().SetTimeouts(kConnectSeconds, kCommandSeconds);
+    auto start = std::chrono::steady_clock::now();
+    EXPECT_EQ(Run(AdminToMaster), c.opens);
+    double took = SecondsSince(start);
+    EXPECT_LT(took, kConnectSeconds + kGrace + kSlack);
+    std::printf("[ MEASURED ] %s: connecting ended after %.1f s\n", c.name, took);
+    if (!c.opens) continue;
+    Configure(kAccounts, {"master", "VELKOR"}, c.fault);
+    start = std::chrono::steady_clock::now();
+    EXPECT_FALSE(Run(VelkorListed));
+    took = SecondsSince(start);
+    EXPECT_LT(took, kCommandSeconds + kGrace + kSlack);
+    EXPECT_GE(took, kCommandSeconds - 0.5);
+    std::printf("[ MEASURED ] %s: listing ended after %.1f s\n", c.name, took);
+    EXPECT_EQ(Connection().IsOpen(), c.connection_kept);
+    if (Connection().IsOpen()) Connection().Close();
+  }
+  Configure(kAccounts, {"master", "VELKOR"});
 }
 
 struct OddCase {
@@ -351,6 +403,7 @@ class SqlLoginInsteadOfTrusted : public platform::DbConnection {
     return real_->Query(sql);
   }
   void Execute(const std::string& sql) override { real_->Execute(sql); }
+  void Cancel() override { real_->Cancel(); }
 
   std::vector<std::string> set_;
   std::pair<int, int> timeouts_;
@@ -375,6 +428,10 @@ class SwappingFactory : public platform::DbConnectionFactory {
 class InfoOnly : public ui::RestoreView {
  public:
   void ShowInfo(const std::string& text) override { infos.push_back(text); }
+  bool WaitUntil(const std::function<bool()>& done, std::uint32_t) override {
+    while (!done()) Sleep(2);
+    return true;
+  }
   std::vector<std::string> infos;
 };
 
@@ -387,7 +444,8 @@ TEST(OdbcRestore, StatementReachesTheServerAndRepeatsOverTheOpenConnection) {
   fakes::FakeVersion version;
   fakes::FakeLauncher launcher;
   SwappingFactory databases;
-  platform::Platform platform{registry, files, version, databases, launcher};
+  platform::win32::Win32Threads threads;
+  platform::Platform platform{registry, files, version, databases, launcher, threads};
   InfoOnly view;
   ui::RestoreWindow window(view, platform);
   ASSERT_NE(databases.last, nullptr);

@@ -12,6 +12,7 @@
 #include "platform/win32/Wide.h"
 #include "platform/win32/Win32ProcessLauncher.h"
 #include "platform/win32/Win32Registry.h"
+#include "platform/win32/Win32Threads.h"
 #include "setup/ProcessRunner.h"
 #include "ui/ErrorReport.h"
 #include "ui/WizardWindow.h"
@@ -29,26 +30,23 @@ const char* const kTestPassword = "fake pw'1";
 
 // ---- What the wizard window needs besides the launcher ----------------------
 
-class SettingsOnlyIni : public platform::IniFile {
- public:
-  std::string ReadString(const std::string&, const std::string& key,
-                         const std::string& fallback) override {
-    return key == "SaPassword" ? kTestPassword : fallback;
-  }
-};
-
+// Only SIHIRBAZ.INI exists beside the wizard, holding the sa password.
 class WizardFolder : public platform::FileSystem {
  public:
   explicit WizardFolder(std::string module_path) : module_path_(std::move(module_path)) {}
-  bool FileExists(const std::string& path) override {
-    return path.size() >= 12 && path.compare(path.size() - 12, 12, "SIHIRBAZ.INI") == 0;
+  bool FileExists(const std::string& path) override { return IsSettings(path); }
+  std::unique_ptr<platform::IniFile> OpenIni(const std::string&) override { return nullptr; }
+  std::optional<std::string> ReadBytes(const std::string& path, std::size_t) override {
+    if (!IsSettings(path)) return std::nullopt;
+    return std::string("[AYARLAR]\r\nSaPassword=") + kTestPassword + "\r\n";
   }
-  std::unique_ptr<platform::IniFile> OpenIni(const std::string&) override {
-    return std::make_unique<SettingsOnlyIni>();
-  }
+  std::string AnsiToUtf8(const std::string& bytes) override { return bytes; }
   std::string ModulePath() override { return module_path_; }
 
  private:
+  static bool IsSettings(const std::string& path) {
+    return path.size() >= 12 && path.compare(path.size() - 12, 12, "SIHIRBAZ.INI") == 0;
+  }
   std::string module_path_;
 };
 
@@ -112,8 +110,10 @@ class InstallerRun : public ::testing::Test {
     fakes::FakeDbServer db;
     fakes::FakeDbFactory databases{db};
     platform::win32::Win32ProcessLauncher launcher;
-    platform::Platform platform{registry, files, version, databases, launcher};
+    platform::win32::Win32Threads threads;
+    platform::Platform platform{registry, files, version, databases, launcher, threads};
     fakes::FakeView view;
+    view.real_waiting = &threads;
     ui::WizardWindow window(view, platform);
     ui::RunHandler(view, [&] { window.OnPress(ui::RowButton(9, 1)); });
     return view.log;

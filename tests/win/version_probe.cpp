@@ -108,7 +108,8 @@ int main() {
   fakes::FakeDbServer db;
   fakes::FakeDbFactory databases{db};
   fakes::FakeLauncher processes;
-  platform::Platform services{registry, files, version, databases, processes};
+  fakes::FakeThreads threads;
+  platform::Platform services{registry, files, version, databases, processes, threads};
   fakes::FakeView view;
   ui::WizardWindow window(view, services);
 

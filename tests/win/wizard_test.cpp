@@ -15,6 +15,7 @@
 #include "platform/odbc/OdbcConnection.h"
 #include "platform/win32/Win32ProcessLauncher.h"
 #include "platform/win32/Win32Registry.h"
+#include "platform/win32/Win32Threads.h"
 #include "platform/win32/Win32Version.h"
 #include "support/Dialogs.h"
 #include "support/RegistrySetup.h"
@@ -146,7 +147,8 @@ class Wizard : public ::testing::Test {
   platform::win32::Win32Version version;
   platform::odbc::OdbcConnectionFactory databases;
   platform::win32::Win32ProcessLauncher processes;
-  platform::Platform platform{registry, files, version, databases, processes};
+  platform::win32::Win32Threads threads;
+  platform::Platform platform{registry, files, version, databases, processes, threads};
   ui::win32::Win32WizardView view{"Sihirbaz"};
   std::unique_ptr<ui::WizardWindow> window;
 };

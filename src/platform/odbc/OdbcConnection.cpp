@@ -7,6 +7,7 @@
 #include <sqlext.h>
 
 #include <algorithm>
+#include <atomic>
 
 #include "platform/AppError.h"
 #include "platform/ConnectionString.h"
@@ -16,11 +17,29 @@ namespace velkor::platform::odbc {
 
 static_assert(sizeof(SQLWCHAR) == sizeof(char16_t), "ODBC wide characters are UTF-16");
 
+// Held only around a few instructions or one SQLCancel, so it spins.
+class OdbcConnection::HandleLock {
+ public:
+  void lock() {
+    while (flag_.test_and_set(std::memory_order_acquire)) {
+    }
+  }
+  void unlock() { flag_.clear(std::memory_order_release); }
+
+ private:
+  std::atomic_flag flag_ = ATOMIC_FLAG_INIT;
+};
+
 struct OdbcConnection::Statement {
-  SQLHSTMT handle = SQL_NULL_HSTMT;
+  explicit Statement(std::shared_ptr<HandleLock> guard) : lock(std::move(guard)) {}
+  std::shared_ptr<HandleLock> lock;
+  SQLHSTMT handle = SQL_NULL_HSTMT;  // changed under `lock`
   void Free() {
-    if (handle != SQL_NULL_HSTMT) SQLFreeHandle(SQL_HANDLE_STMT, handle);
+    lock->lock();
+    const SQLHSTMT freed = handle;
     handle = SQL_NULL_HSTMT;
+    lock->unlock();
+    if (freed != SQL_NULL_HSTMT) SQLFreeHandle(SQL_HANDLE_STMT, freed);
   }
   ~Statement() { Free(); }
 };
@@ -150,7 +169,40 @@ const char kClosed[] = "Operation is not allowed when the object is closed.";
 
 }  // namespace
 
-OdbcConnection::OdbcConnection() = default;
+class OdbcEnvironment::Lock : public OdbcConnection::HandleLock {};
+
+OdbcEnvironment::OdbcEnvironment() : lock_(std::make_unique<Lock>()) {}
+
+OdbcEnvironment::~OdbcEnvironment() {
+  if (env_) SQLFreeHandle(SQL_HANDLE_ENV, static_cast<SQLHENV>(env_));
+}
+
+void* OdbcEnvironment::Handle() {
+  // The first opens of a run may come from several threads at once.
+  struct Hold {
+    Lock& lock;
+    explicit Hold(Lock& l) : lock(l) { lock.lock(); }
+    ~Hold() { lock.unlock(); }
+  } hold(*lock_);
+  if (env_) return env_;
+  SQLHENV env = SQL_NULL_HENV;
+  if (!SQL_SUCCEEDED(SQLAllocHandle(SQL_HANDLE_ENV, SQL_NULL_HANDLE, &env)))
+    throw AppError("The ODBC environment could not be created.");
+  if (!SQL_SUCCEEDED(SQLSetEnvAttr(env, SQL_ATTR_ODBC_VERSION,
+                                   reinterpret_cast<SQLPOINTER>(SQL_OV_ODBC3), 0))) {
+    const std::string message =
+        Diagnostics(SQL_HANDLE_ENV, env, "The ODBC environment could not be set up.");
+    SQLFreeHandle(SQL_HANDLE_ENV, env);
+    throw AppError(message);
+  }
+  env_ = env;
+  return env_;
+}
+
+OdbcConnection::OdbcConnection() : OdbcConnection(std::make_shared<OdbcEnvironment>()) {}
+
+OdbcConnection::OdbcConnection(std::shared_ptr<OdbcEnvironment> environment)
+    : environment_(std::move(environment)), lock_(std::make_shared<HandleLock>()) {}
 
 OdbcConnection::~OdbcConnection() {
   try {
@@ -158,7 +210,6 @@ OdbcConnection::~OdbcConnection() {
   } catch (const AppError&) {
     // Nothing can report it any more; the handles are freed all the same.
   }
-  FreeEnvironment();
 }
 
 void OdbcConnection::SetConnectionString(const std::string& text) {
@@ -171,29 +222,12 @@ void OdbcConnection::SetTimeouts(int connect_seconds, int command_seconds) {
   command_seconds_ = command_seconds;
 }
 
-void OdbcConnection::FreeEnvironment() {
-  if (env_) SQLFreeHandle(SQL_HANDLE_ENV, static_cast<SQLHENV>(env_));
-  env_ = nullptr;
-}
-
 void OdbcConnection::Open() {
   if (IsOpen()) return;
-  if (!env_) {
-    SQLHENV env = SQL_NULL_HENV;
-    if (!SQL_SUCCEEDED(SQLAllocHandle(SQL_HANDLE_ENV, SQL_NULL_HANDLE, &env)))
-      throw AppError("The ODBC environment could not be created.");
-    env_ = env;
-    if (!SQL_SUCCEEDED(SQLSetEnvAttr(env, SQL_ATTR_ODBC_VERSION,
-                                     reinterpret_cast<SQLPOINTER>(SQL_OV_ODBC3), 0))) {
-      const std::string message =
-          Diagnostics(SQL_HANDLE_ENV, env, "The ODBC environment could not be set up.");
-      FreeEnvironment();
-      throw AppError(message);
-    }
-  }
+  const auto env = static_cast<SQLHENV>(environment_->Handle());
   SQLHDBC dbc = SQL_NULL_HDBC;
-  if (!SQL_SUCCEEDED(SQLAllocHandle(SQL_HANDLE_DBC, static_cast<SQLHENV>(env_), &dbc)))
-    Fail(SQL_HANDLE_ENV, static_cast<SQLHENV>(env_), "The ODBC connection could not be created.");
+  if (!SQL_SUCCEEDED(SQLAllocHandle(SQL_HANDLE_DBC, env, &dbc)))
+    Fail(SQL_HANDLE_ENV, env, "The ODBC connection could not be created.");
   const auto fail = [&](const char* fallback) {
     const std::string message = Diagnostics(SQL_HANDLE_DBC, dbc, fallback);
     SQLFreeHandle(SQL_HANDLE_DBC, dbc);
@@ -214,9 +248,12 @@ void OdbcConnection::Open() {
 void OdbcConnection::Close() {
   if (!IsOpen()) return;
   // A listing still held would keep its statement on a freed connection.
-  for (auto& weak : listings_)
+  lock_->lock();
+  std::vector<std::weak_ptr<Statement>> listings;
+  listings.swap(listings_);
+  lock_->unlock();
+  for (auto& weak : listings)
     if (auto statement = weak.lock()) statement->Free();
-  listings_.clear();
   const auto dbc = static_cast<SQLHDBC>(dbc_);
   dbc_ = nullptr;
   std::string error;
@@ -244,9 +281,16 @@ void* OdbcConnection::AllocStatement() {
 }
 
 std::unique_ptr<RowSet> OdbcConnection::Query(const std::string& sql) {
-  auto statement = std::make_shared<Statement>();
+  auto statement = std::make_shared<Statement>(lock_);
   statement->handle = static_cast<SQLHSTMT>(AllocStatement());
   SQLHSTMT stmt = statement->handle;
+  // Known before it runs, so that Cancel reaches it while the server is slow.
+  lock_->lock();
+  listings_.erase(std::remove_if(listings_.begin(), listings_.end(),
+                                 [](const std::weak_ptr<Statement>& w) { return w.expired(); }),
+                  listings_.end());
+  listings_.push_back(statement);
+  lock_->unlock();
   std::basic_string<SQLWCHAR> text = ToSql(sql);
   SQLRETURN rc = SQLExecDirectW(stmt, &text[0], SQL_NTS);
   if (!SQL_SUCCEEDED(rc) && rc != SQL_NO_DATA)
@@ -261,16 +305,11 @@ std::unique_ptr<RowSet> OdbcConnection::Query(const std::string& sql) {
     rc = SQLMoreResults(stmt);
     if (rc != SQL_NO_DATA && !SQL_SUCCEEDED(rc)) Fail(SQL_HANDLE_STMT, stmt, "The query result could not be read.");
   }
-  auto rows = std::make_unique<OdbcRowSet>(statement, ColumnNames(stmt, columns));
-  listings_.erase(std::remove_if(listings_.begin(), listings_.end(),
-                                 [](const std::weak_ptr<Statement>& w) { return w.expired(); }),
-                  listings_.end());
-  listings_.push_back(statement);
-  return rows;
+  return std::make_unique<OdbcRowSet>(statement, ColumnNames(stmt, columns));
 }
 
 void OdbcConnection::Execute(const std::string& sql) {
-  Statement statement;
+  Statement statement(lock_);
   statement.handle = static_cast<SQLHSTMT>(AllocStatement());
   std::basic_string<SQLWCHAR> text = ToSql(sql);
   SQLRETURN rc = SQLExecDirectW(statement.handle, &text[0], SQL_NTS);
@@ -280,8 +319,23 @@ void OdbcConnection::Execute(const std::string& sql) {
   }
 }
 
+void OdbcConnection::Cancel() {
+  // Held here, so that no statement is freed under the lock by this thread
+  // dropping the last reference to it.
+  std::vector<std::shared_ptr<Statement>> running;
+  lock_->lock();
+  for (auto& weak : listings_)
+    if (auto statement = weak.lock()) running.push_back(std::move(statement));
+  lock_->unlock();
+  for (const auto& statement : running) {
+    lock_->lock();
+    if (statement->handle != SQL_NULL_HSTMT) SQLCancel(statement->handle);
+    lock_->unlock();
+  }
+}
+
 std::unique_ptr<DbConnection> OdbcConnectionFactory::Create() {
-  return std::make_unique<OdbcConnection>();
+  return std::make_unique<OdbcConnection>(environment_);
 }
 
 }  // namespace velkor::platform::odbc

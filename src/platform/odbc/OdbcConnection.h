@@ -2,6 +2,12 @@
 // Only the wide (W) ODBC functions are used: Wine's odbc32 has no ANSI
 // SQLDriverConnectA and aborts the process when it is called. The same source
 // builds for Windows (odbc32) and natively against unixODBC.
+//
+// Threads: one thread at a time uses a connection and its handles (the
+// environment, the connection and its statements), whichever thread that is;
+// the owner hands it over whole. The one exception is Cancel, which another
+// thread may call while a statement runs: it and the freeing of statement
+// handles take a short lock, so that Cancel never reaches a freed handle.
 #pragma once
 #include <memory>
 #include <string>
@@ -11,9 +17,29 @@
 
 namespace velkor::platform::odbc {
 
+// One ODBC environment for every connection a factory makes, made on first
+// use from whichever thread opens first, freed when the last one goes. The
+// driver manager allows an environment to serve several threads.
+class OdbcEnvironment {
+ public:
+  OdbcEnvironment();
+  ~OdbcEnvironment();
+  OdbcEnvironment(const OdbcEnvironment&) = delete;
+  OdbcEnvironment& operator=(const OdbcEnvironment&) = delete;
+  // SQLHENV; raises AppError when it cannot be made.
+  void* Handle();
+
+ private:
+  class Lock;
+  std::unique_ptr<Lock> lock_;
+  void* env_ = nullptr;
+};
+
 class OdbcConnection : public DbConnection {
  public:
+  // With an environment of its own, or one shared with other connections.
   OdbcConnection();
+  explicit OdbcConnection(std::shared_ptr<OdbcEnvironment> environment);
   ~OdbcConnection() override;
   OdbcConnection(const OdbcConnection&) = delete;
   OdbcConnection& operator=(const OdbcConnection&) = delete;
@@ -32,24 +58,31 @@ class OdbcConnection : public DbConnection {
   // Runs a statement without rows, reading every result so that an error in
   // a later one is not lost.
   void Execute(const std::string& sql) override;
+  // SQLCancel on every statement of this connection that is still running or
+  // being read.
+  void Cancel() override;
 
   struct Statement;  // a statement handle that Close can end under a listing
+  class HandleLock;  // guards the statement handles against Cancel
 
  private:
   void* AllocStatement();  // SQLHSTMT with the command time-out set
-  void FreeEnvironment();
 
   std::string text_;
   int connect_seconds_ = 15;
   int command_seconds_ = 30;
-  void* env_ = nullptr;  // SQLHENV
+  std::shared_ptr<OdbcEnvironment> environment_;
   void* dbc_ = nullptr;  // SQLHDBC while open
-  std::vector<std::weak_ptr<Statement>> listings_;
+  std::shared_ptr<HandleLock> lock_;
+  std::vector<std::weak_ptr<Statement>> listings_;  // under lock_
 };
 
 class OdbcConnectionFactory : public DbConnectionFactory {
  public:
   std::unique_ptr<DbConnection> Create() override;
+
+ private:
+  std::shared_ptr<OdbcEnvironment> environment_ = std::make_shared<OdbcEnvironment>();
 };
 
 }  // namespace velkor::platform::odbc

@@ -96,6 +96,41 @@ std::unique_ptr<IniFile> Win32Files::OpenIni(const std::string& path) {
   return std::make_unique<Win32Ini>(IniPathOf(path));
 }
 
+std::optional<std::string> Win32Files::ReadBytes(const std::string& path, std::size_t limit) {
+  const std::wstring wide = SystemPath(path);
+  if (wide.empty()) return std::nullopt;
+  const HANDLE file = CreateFileW(wide.c_str(), GENERIC_READ, FILE_SHARE_READ | FILE_SHARE_WRITE,
+                                  nullptr, OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr);
+  if (file == INVALID_HANDLE_VALUE) return std::nullopt;
+  std::optional<std::string> bytes;
+  LARGE_INTEGER size;
+  if (GetFileSizeEx(file, &size) && size.QuadPart >= 0 &&
+      static_cast<unsigned long long>(size.QuadPart) <= limit) {
+    std::string read(static_cast<std::size_t>(size.QuadPart), '\0');
+    std::size_t done = 0;
+    DWORD got = 0;
+    while (done < read.size() &&
+           ReadFile(file, &read[done], static_cast<DWORD>(read.size() - done), &got, nullptr) &&
+           got > 0)
+      done += got;
+    // A file that shrank meanwhile is read as far as it goes.
+    read.resize(done);
+    bytes = std::move(read);
+  }
+  CloseHandle(file);
+  return bytes;
+}
+
+std::string Win32Files::AnsiToUtf8(const std::string& bytes) {
+  if (bytes.empty()) return {};
+  const int count = MultiByteToWideChar(CP_ACP, 0, bytes.data(), static_cast<int>(bytes.size()),
+                                        nullptr, 0);
+  if (count <= 0) return {};
+  std::wstring wide(static_cast<std::size_t>(count), L'\0');
+  MultiByteToWideChar(CP_ACP, 0, bytes.data(), static_cast<int>(bytes.size()), &wide[0], count);
+  return Narrow(wide);
+}
+
 std::string Win32Files::ModulePath() { return ModuleFileName(MAX_PATH); }
 
 std::string ModuleFileName(std::size_t first_buffer_chars) {

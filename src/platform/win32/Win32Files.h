@@ -13,6 +13,8 @@ class Win32Files : public FileSystem {
   // The reader is made whatever the file's state; a missing or unreadable file
   // gives every entry its fallback.
   std::unique_ptr<IniFile> OpenIni(const std::string& path) override;
+  std::optional<std::string> ReadBytes(const std::string& path, std::size_t limit) override;
+  std::string AnsiToUtf8(const std::string& bytes) override;
   std::string ModulePath() override;
 };
 

@@ -93,13 +93,33 @@ std::vector<std::string> Win32Registry::SubkeyNames(KeyHandle key) {
   return names;
 }
 
-bool Win32Registry::DeleteLeaf(RegRoot root, const std::string& path) {
-  if (path.empty()) return false;
-#ifdef _WIN64
-  return RegDeleteKeyExW(RootKey(root), Wide(path).c_str(), KEY_WOW64_32KEY, 0) == ERROR_SUCCESS;
-#else
-  return RegDeleteKeyW(RootKey(root), Wide(path).c_str()) == ERROR_SUCCESS;
-#endif
+KeyHandle Win32Registry::OpenForDelete(RegRoot root, KeyHandle parent, const std::string& path) {
+  if (path.empty()) return kNoKey;
+  HKEY key = nullptr;
+  // REG_OPTION_OPEN_LINK: a link is opened as the link, not as its target.
+  const LONG rc = RegOpenKeyExW(parent != kNoKey ? AsHkey(parent) : RootKey(root),
+                                Wide(path).c_str(), REG_OPTION_OPEN_LINK,
+                                Access(DELETE | KEY_ENUMERATE_SUB_KEYS | KEY_QUERY_VALUE), &key);
+  if (rc != ERROR_SUCCESS || key == nullptr) return kNoKey;
+  return reinterpret_cast<KeyHandle>(key);
+}
+
+bool Win32Registry::IsLink(KeyHandle key) {
+  DWORD type = REG_NONE;
+  return RegQueryValueExW(AsHkey(key), L"SymbolicLinkValue", nullptr, &type, nullptr, nullptr) ==
+             ERROR_SUCCESS &&
+         type == REG_LINK;
+}
+
+bool Win32Registry::DeleteKey(KeyHandle key) {
+  // RegDeleteKey and RegDeleteTree open the name again and follow a link
+  // (Wine's do too), deleting its target; NtDeleteKey deletes the very key
+  // of the handle. It is in ntdll on every NT system but not in the import
+  // libraries for XP, so it is looked up.
+  using NtDeleteKeyFn = LONG(WINAPI*)(HANDLE);
+  const auto nt_delete_key = reinterpret_cast<NtDeleteKeyFn>(reinterpret_cast<void*>(
+      GetProcAddress(GetModuleHandleW(L"ntdll.dll"), "NtDeleteKey")));
+  return nt_delete_key != nullptr && nt_delete_key(AsHkey(key)) == 0;
 }
 
 }  // namespace velkor::platform::win32

@@ -15,7 +15,9 @@ class Win32Registry : public RegistryBackend {
   bool SetValue(KeyHandle key, const std::string& name, std::uint32_t type,
                 const std::vector<std::uint8_t>& bytes) override;
   std::vector<std::string> SubkeyNames(KeyHandle key) override;
-  bool DeleteLeaf(RegRoot root, const std::string& path) override;
+  KeyHandle OpenForDelete(RegRoot root, KeyHandle parent, const std::string& path) override;
+  bool IsLink(KeyHandle key) override;
+  bool DeleteKey(KeyHandle key) override;
 };
 
 }  // namespace velkor::platform::win32

@@ -3,7 +3,10 @@
 #include <windows.h>
 #include <shellapi.h>
 
+#include <algorithm>
+
 #include "platform/win32/Wide.h"
+#include "profile/Text.h"
 
 namespace velkor::ui::win32 {
 
@@ -22,27 +25,45 @@ HANDLE ParentOutput(DWORD which) {
   return handle;
 }
 
+// Writes all of `text`, in pieces: a console takes a limited amount at once,
+// and a pipe may take less than offered. False when anything is refused (a
+// full disk, a pipe nobody reads, a handle not open for writing).
 bool WriteText(HANDLE handle, const std::string& text) {
+  constexpr std::size_t kPiece = 8192;
   DWORD mode = 0;
   if (GetConsoleMode(handle, &mode)) {
     const std::wstring wide = Wide(text);
-    DWORD written = 0;
-    return WriteConsoleW(handle, wide.data(), static_cast<DWORD>(wide.size()), &written, nullptr) &&
-           written == wide.size();
+    for (std::size_t done = 0; done < wide.size();) {
+      const DWORD piece = static_cast<DWORD>(std::min(kPiece, wide.size() - done));
+      DWORD written = 0;
+      if (!WriteConsoleW(handle, wide.data() + done, piece, &written, nullptr) || written == 0)
+        return false;
+      done += written;
+    }
+    return true;
   }
-  DWORD written = 0;
-  return WriteFile(handle, text.data(), static_cast<DWORD>(text.size()), &written, nullptr) &&
-         written == text.size();
+  for (std::size_t done = 0; done < text.size();) {
+    const DWORD piece = static_cast<DWORD>(std::min(kPiece, text.size() - done));
+    DWORD written = 0;
+    if (!WriteFile(handle, text.data() + done, piece, &written, nullptr) || written == 0)
+      return false;
+    done += written;
+  }
+  return true;
 }
 
 bool WriteFileUtf8(const std::string& path, const std::string& text) {
   const HANDLE file = CreateFileW(Wide(path).c_str(), GENERIC_WRITE, 0, nullptr, CREATE_ALWAYS,
                                   FILE_ATTRIBUTE_NORMAL, nullptr);
   if (file == INVALID_HANDLE_VALUE) return false;
-  DWORD written = 0;
-  const bool ok = WriteFile(file, text.data(), static_cast<DWORD>(text.size()), &written, nullptr) &&
-                  written == text.size();
+  const bool ok = WriteText(file, text);
   return CloseHandle(file) && ok;
+}
+
+// Tells the console (standard error) why the exit code says what it says;
+// nothing more can be done when that fails too.
+void Complain(const std::string& text) {
+  if (const HANDLE err = ParentOutput(STD_ERROR_HANDLE)) WriteText(err, text);
 }
 
 }  // namespace
@@ -67,15 +88,16 @@ std::uint32_t RunCommandLine(const CommandLine& line, platform::Platform& platfo
   }
   const CheckResult result = RunUnattendedCheck(platform);
   if (!line.out_file.empty()) {
-    if (!WriteFileUtf8(line.out_file, result.report)) {
-      const std::string problem = "Cannot write the report to " + line.out_file + "\r\n";
-      if (const HANDLE err = ParentOutput(STD_ERROR_HANDLE)) WriteText(err, problem);
-      return result.exit_code | kReportNotWritten;
-    }
-    return result.exit_code;
+    if (WriteFileUtf8(line.out_file, result.report)) return result.exit_code;
+    Complain("Cannot write the report to " + profile::VisibleText(line.out_file) + "\r\n");
+    return result.exit_code | kReportNotWritten;
   }
-  if (const HANDLE out = ParentOutput(STD_OUTPUT_HANDLE)) WriteText(out, result.report);
-  return result.exit_code;
+  // No standard output at all (started without a console or a redirection),
+  // or one that takes nothing: the report is lost, and the exit code says so.
+  const HANDLE out = ParentOutput(STD_OUTPUT_HANDLE);
+  if (out && WriteText(out, result.report)) return result.exit_code;
+  Complain("Cannot write the report to standard output\r\n");
+  return result.exit_code | kReportNotWritten;
 }
 
 bool CopyTextToClipboard(void* owner_window, const std::string& text) {

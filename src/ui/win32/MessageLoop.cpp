@@ -2,6 +2,8 @@
 
 #include <algorithm>
 
+#include "platform/Threads.h"
+
 namespace velkor::ui::win32 {
 
 void MessageLoop::SetAccelerators(HWND target, HACCEL table) {
@@ -57,6 +59,31 @@ void MessageLoop::Dispatch(MSG& msg) {
   }
   TranslateMessage(&msg);
   DispatchMessageW(&msg);
+}
+
+bool WaitKeepingWindowsAlive(const std::function<bool()>& done, std::uint32_t timeout_ms) {
+  // Short slices, so that work that ends is seen soon and a sent message is
+  // answered within a few milliseconds.
+  constexpr DWORD kSliceMs = 10;
+  // A window that does not validate itself must not hold the wait.
+  constexpr int kPaintsPerSlice = 64;
+  const DWORD start = GetTickCount();
+  for (;;) {
+    if (done()) return true;
+    const DWORD elapsed = GetTickCount() - start;
+    DWORD slice = kSliceMs;
+    if (timeout_ms != platform::Waiter::kNoLimit) {
+      if (elapsed >= timeout_ms) return false;
+      slice = std::min<DWORD>(slice, timeout_ms - elapsed);
+    }
+    MsgWaitForMultipleObjects(0, nullptr, FALSE, slice, QS_PAINT | QS_SENDMESSAGE);
+    MSG msg;
+    // Any look at the queue delivers the messages sent to this thread.
+    PeekMessageW(&msg, nullptr, 0, 0, PM_NOREMOVE | PM_QS_SENDMESSAGE);
+    for (int i = 0; i < kPaintsPerSlice && PeekMessageW(&msg, nullptr, 0, 0, PM_REMOVE | PM_QS_PAINT);
+         ++i)
+      DispatchMessageW(&msg);
+  }
 }
 
 }  // namespace velkor::ui::win32

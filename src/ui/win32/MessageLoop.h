@@ -4,6 +4,8 @@
 #pragma once
 #include <windows.h>
 
+#include <cstdint>
+#include <functional>
 #include <vector>
 
 namespace velkor::ui::win32 {
@@ -34,5 +36,12 @@ class MessageLoop {
   HACCEL accelerators_ = nullptr;
   std::vector<HWND> dialog_windows_;
 };
+
+// Waits until `done` answers true (true) or `timeout_ms` has passed (false;
+// platform::Waiter::kNoLimit waits for ever), keeping every window of this
+// thread painted and answering what is sent to it (another program's
+// SendMessageTimeout included). Posted messages, the user's input among them,
+// stay in the queue for the loop that handles them between two steps.
+bool WaitKeepingWindowsAlive(const std::function<bool()>& done, std::uint32_t timeout_ms);
 
 }  // namespace velkor::ui::win32

@@ -4,6 +4,7 @@
 #include "platform/win32/Win32Files.h"
 #include "platform/win32/Win32ProcessLauncher.h"
 #include "platform/win32/Win32Registry.h"
+#include "platform/win32/Win32Threads.h"
 #include "platform/win32/Win32Version.h"
 
 namespace velkor::ui::win32 {
@@ -15,6 +16,7 @@ SystemServices MakeSystemServices() {
   services.version = std::make_unique<platform::win32::Win32Version>();
   services.databases = std::make_unique<platform::odbc::OdbcConnectionFactory>();
   services.processes = std::make_unique<platform::win32::Win32ProcessLauncher>();
+  services.threads = std::make_unique<platform::win32::Win32Threads>();
   return services;
 }
 

@@ -13,8 +13,11 @@ struct SystemServices {
   std::unique_ptr<platform::VersionQuery> version;
   std::unique_ptr<platform::DbConnectionFactory> databases;
   std::unique_ptr<platform::ProcessLauncher> processes;
+  std::unique_ptr<platform::Threads> threads;
 
-  platform::Platform View() { return {*registry, *files, *version, *databases, *processes}; }
+  platform::Platform View() {
+    return {*registry, *files, *version, *databases, *processes, *threads};
+  }
 };
 
 // The real system: registry, files and INI, version query, ODBC and processes.

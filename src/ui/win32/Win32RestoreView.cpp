@@ -40,6 +40,13 @@ bool Win32RestoreView::Create(HWND owner, HICON icon) {
   return button_ != nullptr;
 }
 
+bool Win32RestoreView::WaitUntil(const std::function<bool()>& done, std::uint32_t timeout_ms) {
+  waiting_ = true;
+  const bool ended = WaitKeepingWindowsAlive(done, timeout_ms);
+  waiting_ = false;
+  return ended;
+}
+
 void Win32RestoreView::ShowInfo(const std::string& text) { ShowInfoBox(title_, text); }
 
 void Win32RestoreView::ReportUnexpected(const std::string& message) {
@@ -69,7 +76,11 @@ LRESULT Win32RestoreView::HandleMessage(UINT msg, WPARAM wparam, LPARAM lparam) 
       return 0;
     case WM_COMMAND:
       if (LOWORD(wparam) == kRestoreButtonId && HIWORD(wparam) == BN_CLICKED) {
-        if (on_restore_) on_restore_();
+        if (waiting_) {
+          PostMessageW(button_, BM_CLICK, 0, 0);
+        } else if (on_restore_) {
+          on_restore_();
+        }
         return 0;
       }
       break;

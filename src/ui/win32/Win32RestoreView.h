@@ -10,6 +10,7 @@
 
 #include "ui/RestoreView.h"
 #include "ui/win32/BaseWindow.h"
+#include "ui/win32/MessageLoop.h"
 
 namespace velkor::ui::win32 {
 
@@ -29,6 +30,7 @@ class Win32RestoreView : public RestoreView, public BaseWindow<Win32RestoreView>
 
   // RestoreView
   void ShowInfo(const std::string& text) override;
+  bool WaitUntil(const std::function<bool()>& done, std::uint32_t timeout_ms) override;
 
   LRESULT HandleMessage(UINT msg, WPARAM wparam, LPARAM lparam);
   void ReportUnexpected(const std::string& message);
@@ -43,6 +45,9 @@ class Win32RestoreView : public RestoreView, public BaseWindow<Win32RestoreView>
   std::function<void()> on_restore_;
   HWND button_ = nullptr;
   HFONT font_ = nullptr;
+  // While the restore runs, a press sent straight to the button is queued
+  // again, to be handled once it has ended.
+  bool waiting_ = false;
 };
 
 }  // namespace velkor::ui::win32

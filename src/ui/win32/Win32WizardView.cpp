@@ -1,7 +1,5 @@
 #include "ui/win32/Win32WizardView.h"
 
-#include <commdlg.h>
-
 #include <algorithm>
 #include <vector>
 
@@ -10,6 +8,7 @@
 #include "ui/Layout.h"
 #include "ui/win32/Boxes.h"
 #include "ui/win32/DisplayInfo.h"
+#include "ui/win32/LateLibraries.h"
 #include "ui/win32/Win32RestoreView.h"
 
 namespace velkor::ui::win32 {
@@ -113,6 +112,10 @@ void Win32WizardView::PressButton(HWND button, Ctl control) {
   // button (as automation tools do) would otherwise start a handler inside
   // that window's loop.
   if (!IsWindowVisible(button) || !IsWindowEnabled(button) || !IsWindowEnabled(hwnd_)) return;
+  if (waiting_) {
+    PostMessageW(button, BM_CLICK, 0, 0);
+    return;
+  }
   if (on_button_) RunEvent([this, control] { on_button_(control); });
 }
 
@@ -139,7 +142,20 @@ void Win32WizardView::SetVisible(Ctl control, bool visible) {
   ShowWindow(ControlHandle(control), visible ? SW_SHOWNA : SW_HIDE);
 }
 
-void Win32WizardView::Pause(unsigned milliseconds) { Sleep(milliseconds); }
+bool Win32WizardView::WaitUntil(const std::function<bool()>& done, std::uint32_t timeout_ms) {
+  const bool outer = waiting_;
+  waiting_ = true;
+  struct Restore {
+    bool& flag;
+    bool value;
+    ~Restore() { flag = value; }
+  } restore{waiting_, outer};
+  return WaitKeepingWindowsAlive(done, timeout_ms);
+}
+
+void Win32WizardView::Pause(unsigned milliseconds) {
+  WaitUntil([] { return false; }, milliseconds);
+}
 
 void Win32WizardView::ShowInfo(const std::string& text) { ShowInfoBox(title_, text); }
 
@@ -173,7 +189,7 @@ bool Win32WizardView::OpenFileDialog(FileDialogRequest& request) {
   ofn.nMaxFile = static_cast<DWORD>(file.size());
   ofn.lpstrInitialDir = initial_dir.empty() ? nullptr : initial_dir.c_str();
   ofn.Flags = OFN_HIDEREADONLY | OFN_EXPLORER;
-  if (!GetOpenFileNameW(&ofn)) return false;
+  if (!GetOpenFileNameLate(&ofn)) return false;
   request.file_name = Narrow(std::wstring(file.data()));
   return true;
 }
@@ -228,6 +244,10 @@ LRESULT Win32WizardView::HandleMessage(UINT msg, WPARAM wparam, LPARAM lparam) {
     case WM_SYSCOMMAND: {
       const UINT id = static_cast<UINT>(wparam & 0xFFF0);
       if (id >= kFirstSystemMenuId && id < kFirstSystemMenuId + 0x10 * system_menu_items_.size()) {
+        if (waiting_) {
+          PostMessageW(hwnd_, WM_SYSCOMMAND, wparam, lparam);
+          return 0;
+        }
         RunEvent(system_menu_items_[(id - kFirstSystemMenuId) / 0x10]);
         return 0;
       }

@@ -64,6 +64,7 @@ class Win32WizardView : public WizardView, public BaseWindow<Win32WizardView> {
   void SetVisible(Ctl control, bool visible) override;
   void ProcessMessages() override { loop_.ProcessPending(); }
   void Pause(unsigned milliseconds) override;
+  bool WaitUntil(const std::function<bool()>& done, std::uint32_t timeout_ms) override;
   void ShowInfo(const std::string& text) override;
   bool Confirm(const std::string& text) override;
   void ShowErrorReport(const std::string& message) override;
@@ -100,6 +101,10 @@ class Win32WizardView : public WizardView, public BaseWindow<Win32WizardView> {
   HWND last_focus_ = nullptr;
   int running_handlers_ = 0;
   bool close_pending_ = false;
+  // While a step waits, a press sent straight to the window (as automation
+  // tools may send it) is queued again, to be handled between two steps
+  // with the user's other input.
+  bool waiting_ = false;
 };
 
 }  // namespace velkor::ui::win32

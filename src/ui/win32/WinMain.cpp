@@ -2,8 +2,6 @@
 // window hidden beside it, and the message loop until the wizard window
 // closes. With arguments the program runs the checks unattended instead.
 #include <windows.h>
-// commctrl.h needs the types of windows.h first.
-#include <commctrl.h>
 
 #include <string>
 
@@ -15,6 +13,7 @@
 #include "ui/RestoreWindow.h"
 #include "ui/WizardWindow.h"
 #include "ui/win32/CheckConsole.h"
+#include "ui/win32/LateLibraries.h"
 #include "ui/win32/SystemServices.h"
 #include "ui/win32/Win32RestoreView.h"
 #include "ui/win32/Win32WizardView.h"
@@ -59,9 +58,6 @@ int RunWizard(const std::string& title, velkor::platform::Platform& platform, HI
 }  // namespace
 
 int WINAPI wWinMain(HINSTANCE instance, HINSTANCE, PWSTR, int show_command) {
-  INITCOMMONCONTROLSEX controls{sizeof(controls), ICC_STANDARD_CLASSES};
-  InitCommonControlsEx(&controls);
-
   // The task bar and every box show the application's title, as the window
   // system's application object would.
   const std::string title =
@@ -76,6 +72,7 @@ int WINAPI wWinMain(HINSTANCE instance, HINSTANCE, PWSTR, int show_command) {
   if (command_line.mode != velkor::ui::CommandLine::Window)
     return static_cast<int>(velkor::ui::win32::RunCommandLine(command_line, platform, title));
 
+  velkor::ui::win32::InitCommonControlsLate();
   // Shared: the icon belongs to the window classes and is never destroyed.
   auto icon = static_cast<HICON>(LoadImageW(instance, MAKEINTRESOURCEW(IDI_SIHIRBAZ), IMAGE_ICON,
                                             32, 32, LR_DEFAULTCOLOR | LR_SHARED));

@@ -1,12 +1,11 @@
 #include "ui/win32/WizardControls.h"
 
-#include <commctrl.h>
-
 #include "platform/win32/Wide.h"
 #include "ui/Layout.h"
 #include "ui/win32/BaseWindow.h"
 #include "ui/win32/ControlFactory.h"
 #include "ui/win32/LayoutImages.h"
+#include "ui/win32/LateLibraries.h"
 
 namespace velkor::ui::win32 {
 
@@ -42,8 +41,8 @@ LRESULT CALLBACK GroupBoxProc(HWND hwnd, UINT msg, WPARAM wparam, LPARAM lparam,
     FillRect(reinterpret_cast<HDC>(wparam), &rc, brush);
     return 1;
   }
-  if (msg == WM_NCDESTROY) RemoveWindowSubclass(hwnd, GroupBoxProc, 0);
-  return DefSubclassProc(hwnd, msg, wparam, lparam);
+  if (msg == WM_NCDESTROY) RemoveWindowSubclassLate(hwnd, GroupBoxProc, 0);
+  return DefSubclassProcLate(hwnd, msg, wparam, lparam);
 }
 
 bool RegisterPanelClass() {
@@ -135,7 +134,7 @@ bool WizardControls::Create(HWND form, HBITMAP logo, int dpi) {
     if (!control) return false;
     handles_[spec.id] = control;
     controls_[control] = spec.id;
-    if (spec.kind == Kind::GroupBox) SetWindowSubclass(control, GroupBoxProc, 0, 0);
+    if (spec.kind == Kind::GroupBox) SetWindowSubclassLate(control, GroupBoxProc, 0, 0);
     if (spec.kind == Kind::Picture) ShowLogo(control, spec.width, spec.height);
     if (spec.kind == Kind::Label && !spec.fixed_size) FitLabel(spec.id);
   }

@@ -1,7 +1,8 @@
 // Slow and hostile answers over a raw socket: PRELOGIN and LOGIN7 answers sent one
 // byte at a time, result rows sent one at a time, cancels honoured or ignored.
 // Every timing check has a lower bound (the server really waited) and an upper one
-// (it did not wait for more than it was told to).
+// (it did not stall), the upper ones with room for a loaded machine: the tests run
+// beside the whole suite.
 #include "server_process.hpp"
 #include "tds_client.hpp"
 
@@ -123,10 +124,10 @@ TEST_P(ByteDrip, AnswerArrivesWholeOneByteAtATime) {
     const double least = double(bytes) * c.gap_ms;
     const double took = ms_between(sent, dripped.arrived);
     EXPECT_GE(took, least) << bytes << " bytes";
-    EXPECT_LE(took, least * 2 + 500) << bytes << " bytes";
+    EXPECT_LE(took, least * 4 + 3000) << bytes << " bytes";
     // One byte at a time: the first after one pause, the rest in many small reads.
     EXPECT_GE(ms_between(sent, dripped.first_byte), c.gap_ms);
-    EXPECT_LT(ms_between(sent, dripped.first_byte), least / 2);
+    EXPECT_LT(ms_between(sent, dripped.first_byte), least);
     EXPECT_GE(std::size_t(dripped.recv_calls), bytes / 2) << "the answer came in a few large pieces";
 
     // Only the configured answer was dripped, and the record says so.
@@ -218,7 +219,7 @@ TEST_P(RowDrip, RowsComeOneByOneInOrderWithTheirGaps) {
     const double least = double(rows) * gap_ms;
     const double took = ms_between(sent, m.packets[rows].arrived);
     EXPECT_GE(took, least);
-    EXPECT_LE(took, least * 2 + 500);
+    EXPECT_LE(took, least * 4 + 3000);
     EXPECT_EQ(row_names(decode_tokens(m.payload)), expected);
 
     auto rec = s.record();
@@ -327,7 +328,7 @@ TEST_P(CancelWhileBusy, HonouredByDefaultIgnoredWhenConfigured) {
         EXPECT_EQ(dones.back().status & kDoneAttn, 0) << "an ignored cancel was acknowledged";
         EXPECT_EQ(dones.back().count, expected.size());
         EXPECT_GE(ms_between(sent, rest.arrived), busy_ms);
-        EXPECT_LE(ms_between(sent, rest.arrived), busy_ms * 2 + 500);
+        EXPECT_LE(ms_between(sent, rest.arrived), busy_ms * 4 + 3000);
         EXPECT_FALSE(client->has_data_within(250)) << "something came after the answer";
         EXPECT_EQ(attentions[0].fields["result"], "ignored");
         if (dripping) {

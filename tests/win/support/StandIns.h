@@ -23,6 +23,10 @@ class FilesWithModuleAt : public platform::FileSystem {
   std::unique_ptr<platform::IniFile> OpenIni(const std::string& path) override {
     return real_.OpenIni(path);
   }
+  std::optional<std::string> ReadBytes(const std::string& path, std::size_t limit) override {
+    return real_.ReadBytes(path, limit);
+  }
+  std::string AnsiToUtf8(const std::string& bytes) override { return real_.AnsiToUtf8(bytes); }
   std::string ModulePath() override { return module_path_; }
 
  private:
@@ -40,7 +44,8 @@ struct RealWizard {
   fakes::FakeDbServer db;
   fakes::FakeDbFactory databases{db};
   fakes::FakeLauncher processes;
-  platform::Platform platform{registry, files, version, databases, processes};
+  fakes::FakeThreads threads;
+  platform::Platform platform{registry, files, version, databases, processes, threads};
   fakes::FakeView view;
   ui::WizardWindow window{view, platform};
 

@@ -1,0 +1,61 @@
+#include "ui/win32/LateLibraries.h"
+
+namespace velkor::ui::win32 {
+
+namespace {
+
+// A function of `library`, by name, or by the ordinal older versions of the
+// common controls export it under (0: none).
+FARPROC Find(const wchar_t* library, const char* name, WORD ordinal = 0) {
+  HMODULE module = GetModuleHandleW(library);
+  if (!module) module = LoadLibraryW(library);
+  if (!module) return nullptr;
+  FARPROC found = GetProcAddress(module, name);
+  if (!found && ordinal) found = GetProcAddress(module, MAKEINTRESOURCEA(ordinal));
+  return found;
+}
+
+template <class Function>
+Function Look(const wchar_t* library, const char* name, WORD ordinal = 0) {
+  // Looked up on the user-interface thread only, once.
+  return reinterpret_cast<Function>(reinterpret_cast<void*>(Find(library, name, ordinal)));
+}
+
+constexpr wchar_t kCommonControls[] = L"comctl32.dll";
+constexpr wchar_t kCommonDialogs[] = L"comdlg32.dll";
+
+}  // namespace
+
+bool InitCommonControlsLate() {
+  using Init = BOOL(WINAPI*)(const INITCOMMONCONTROLSEX*);
+  static const Init init = Look<Init>(kCommonControls, "InitCommonControlsEx");
+  if (!init) return false;
+  INITCOMMONCONTROLSEX controls{sizeof(controls), ICC_STANDARD_CLASSES};
+  return init(&controls) != FALSE;
+}
+
+BOOL SetWindowSubclassLate(HWND window, SUBCLASSPROC proc, UINT_PTR id, DWORD_PTR data) {
+  using Set = BOOL(WINAPI*)(HWND, SUBCLASSPROC, UINT_PTR, DWORD_PTR);
+  static const Set set = Look<Set>(kCommonControls, "SetWindowSubclass", 410);
+  return set ? set(window, proc, id, data) : FALSE;
+}
+
+BOOL RemoveWindowSubclassLate(HWND window, SUBCLASSPROC proc, UINT_PTR id) {
+  using Remove = BOOL(WINAPI*)(HWND, SUBCLASSPROC, UINT_PTR);
+  static const Remove remove = Look<Remove>(kCommonControls, "RemoveWindowSubclass", 412);
+  return remove ? remove(window, proc, id) : FALSE;
+}
+
+LRESULT DefSubclassProcLate(HWND window, UINT msg, WPARAM wparam, LPARAM lparam) {
+  using Default = LRESULT(WINAPI*)(HWND, UINT, WPARAM, LPARAM);
+  static const Default next = Look<Default>(kCommonControls, "DefSubclassProc", 413);
+  return next ? next(window, msg, wparam, lparam) : DefWindowProcW(window, msg, wparam, lparam);
+}
+
+BOOL GetOpenFileNameLate(OPENFILENAMEW* request) {
+  using Open = BOOL(WINAPI*)(OPENFILENAMEW*);
+  static const Open open = Look<Open>(kCommonDialogs, "GetOpenFileNameW");
+  return open ? open(request) : FALSE;
+}
+
+}  // namespace velkor::ui::win32
