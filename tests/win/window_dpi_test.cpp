@@ -2,11 +2,15 @@
 // under Wine: laid out again when Windows says their DPI changed (as when the
 // window moves to a monitor of another scale), their texts fitting at every
 // scale in the layout's font, and the logo resized smoothly into its box.
+// Also what the display tells where Windows lacks the newer calls (XP, Vista,
+// 7, 8) or answers them oddly, and the system's boxes and dialogs made
+// system-aware on a per-monitor thread of the first kind.
 // (The start-up at the prefix's DPI is tried from outside: tests/e2e/dpi.sh.)
 #include <gtest/gtest.h>
 #include <windows.h>
 
 #include <cstdint>
+#include <cstdio>
 #include <string>
 #include <vector>
 
@@ -14,6 +18,7 @@
 #include "ui/Layout.h"
 #include "ui/ResultRows.h"
 #include "ui/win32/ControlFactory.h"
+#include "ui/win32/DisplayInfo.h"
 #include "ui/win32/Win32RestoreView.h"
 #include "ui/win32/Win32WizardView.h"
 
@@ -23,6 +28,8 @@ namespace {
 using ui::Box;
 using ui::ControlSpec;
 using ui::Ctl;
+using ui::win32::DpiCalls;
+using ui::win32::DpiContext;
 using ui::win32::Win32RestoreView;
 using ui::win32::Win32WizardView;
 
@@ -239,6 +246,153 @@ TEST_F(WizardAtDpi, TheRestoreWindowFollowsItsDpiToo) {
     EXPECT_EQ(FontHeight(reinterpret_cast<HFONT>(SendMessageW(button, WM_GETFONT, 0, 0))),
               ui::WizardFormAt(dpi).font_height);
   }
+}
+
+// ---- What the display tells, with and without the newer calls -------------
+
+// Stand-ins for the newer calls, answering what a case sets.
+struct Answers {
+  UINT monitor_dpi = 0;
+  HRESULT monitor_result = S_OK;
+  UINT window_dpi = 0;
+  BOOL adjusted = FALSE;
+  UINT adjusted_for = 0;  // the DPI the frame was asked for
+};
+Answers answers;
+
+HRESULT WINAPI FakeDpiForMonitor(HMONITOR, int, UINT* x, UINT* y) {
+  *x = *y = answers.monitor_dpi;
+  return answers.monitor_result;
+}
+UINT WINAPI FakeDpiForWindow(HWND) { return answers.window_dpi; }
+BOOL WINAPI FakeAdjustForDpi(RECT* rect, DWORD, BOOL, DWORD, UINT dpi) {
+  answers.adjusted_for = dpi;
+  if (!answers.adjusted) return FALSE;
+  // A frame of 10 pixels and a caption of 30 at any DPI, unlike the system's.
+  *rect = RECT{rect->left - 10, rect->top - 40, rect->right + 10, rect->bottom + 10};
+  return TRUE;
+}
+
+DpiCalls FakeCalls() {
+  DpiCalls calls;
+  calls.get_dpi_for_monitor = FakeDpiForMonitor;
+  calls.get_dpi_for_window = FakeDpiForWindow;
+  calls.adjust_window_rect_ex_for_dpi = FakeAdjustForDpi;
+  return calls;
+}
+
+SIZE SystemOuterSize(int width, int height, DWORD style) {
+  RECT rect{0, 0, width, height};
+  AdjustWindowRectEx(&rect, style, FALSE, 0);
+  return {rect.right - rect.left, rect.bottom - rect.top};
+}
+
+constexpr DWORD kFixedFrame = WS_CAPTION | WS_SYSMENU | WS_MINIMIZEBOX;
+
+TEST(DisplayInfo, WithoutTheNewerCallsEveryAnswerIsTheSystems) {
+  // As on XP, Vista, 7 and 8: nothing to look up.
+  const DpiCalls none;
+  HWND window = CreateWindowExW(0, L"STATIC", L"", WS_POPUP, 0, 0, 10, 10, nullptr, nullptr,
+                                nullptr, nullptr);
+  ASSERT_NE(window, nullptr);
+  const int system = ui::win32::SystemDpi();
+  EXPECT_EQ(ui::win32::MonitorDpiAt(POINT{299, 48}, none), system);
+  EXPECT_EQ(ui::win32::MonitorDpiAt(POINT{-5000, 9000}, none), system);
+  EXPECT_EQ(ui::win32::WindowDpi(window, none), system);
+  const SIZE outer = ui::win32::OuterSize(765, 920, kFixedFrame, 0, 144, none);
+  const SIZE expected = SystemOuterSize(765, 920, kFixedFrame);
+  EXPECT_EQ(outer.cx, expected.cx);
+  EXPECT_EQ(outer.cy, expected.cy);
+  ui::win32::ScaleNonClientArea(window, none);  // nothing to call, nothing to fail
+  DestroyWindow(window);
+}
+
+TEST(DisplayInfo, TheNewerCallsAnswerUnlessTheirAnswerIsUnusable) {
+  const DpiCalls calls = FakeCalls();
+  const int system = ui::win32::SystemDpi();
+  HWND window = CreateWindowExW(0, L"STATIC", L"", WS_POPUP, 0, 0, 10, 10, nullptr, nullptr,
+                                nullptr, nullptr);
+  ASSERT_NE(window, nullptr);
+  const struct {
+    const char* name;
+    UINT monitor_dpi;
+    HRESULT monitor_result;
+    UINT window_dpi;
+    int expected_monitor, expected_window;
+  } cases[] = {
+      {"both answer", 144, S_OK, 120, 144, 120},
+      {"the window's DPI unknown: its monitor's", 192, S_OK, 0, 192, 192},
+      {"the monitor's call fails: the system's", 144, E_FAIL, 0, system, system},
+      {"a DPI no screen has: the layout's own", 5000, S_OK, 20, 96, 96},
+      {"zero from the monitor's call", 0, S_OK, 0, 96, 96},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    answers = Answers{c.monitor_dpi, c.monitor_result, c.window_dpi};
+    EXPECT_EQ(ui::win32::MonitorDpiAt(POINT{299, 48}, calls), c.expected_monitor);
+    EXPECT_EQ(ui::win32::WindowDpi(window, calls), c.expected_window);
+  }
+  DestroyWindow(window);
+
+  // The frame at the window's DPI where Windows can tell it, the system's
+  // metrics where the call refuses.
+  answers = Answers{};
+  answers.adjusted = TRUE;
+  SIZE outer = ui::win32::OuterSize(765, 920, kFixedFrame, 0, 144, calls);
+  EXPECT_EQ(answers.adjusted_for, 144u);
+  EXPECT_EQ(outer.cx, 785);
+  EXPECT_EQ(outer.cy, 970);
+  answers.adjusted = FALSE;
+  outer = ui::win32::OuterSize(765, 920, kFixedFrame, 0, 144, calls);
+  const SIZE expected = SystemOuterSize(765, 920, kFixedFrame);
+  EXPECT_EQ(outer.cx, expected.cx);
+  EXPECT_EQ(outer.cy, expected.cy);
+}
+
+// The thread's awareness inside a SystemScaledDialogs and after it, for each
+// awareness it may start with. Wine 8 knows no second kind of per-monitor
+// awareness (setting it fails): that case is left out there, and said so.
+TEST(DisplayInfo, OnlyAPerMonitorThreadOfTheFirstKindShowsItsDialogsSystemAware) {
+  const DpiCalls& real = ui::win32::SystemDpiCalls();
+  if (!real.set_thread_dpi_awareness_context || !real.get_thread_dpi_awareness_context ||
+      !real.are_dpi_awareness_contexts_equal)
+    GTEST_SKIP() << "this Windows has no thread awareness (before Windows 10 1607)";
+  const auto same = [&](DpiContext a, DpiContext b) {
+    return real.are_dpi_awareness_contexts_equal(a, b) != FALSE;
+  };
+  const DpiContext unaware = reinterpret_cast<DpiContext>(-1);
+  const DpiContext system = ui::win32::kSystemAwareContext;
+  const DpiContext per_monitor = ui::win32::kPerMonitorAwareContext;
+  const DpiContext per_monitor_v2 = ui::win32::kPerMonitorAwareV2Context;
+  const DpiContext original = real.get_thread_dpi_awareness_context();
+  const struct {
+    const char* name;
+    DpiContext start, inside;
+  } cases[] = {
+      {"unaware", unaware, unaware},
+      {"system-aware", system, system},
+      {"per monitor, first kind", per_monitor, system},
+      {"per monitor, second kind", per_monitor_v2, per_monitor_v2},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    if (!real.set_thread_dpi_awareness_context(c.start)) {
+      EXPECT_EQ(c.start, per_monitor_v2) << "only the second kind may be unknown";
+      std::printf("note: this Windows refuses the awareness \"%s\"; not tried\n", c.name);
+      continue;
+    }
+    {
+      const ui::win32::SystemScaledDialogs scaled(real);
+      EXPECT_TRUE(same(real.get_thread_dpi_awareness_context(), c.inside));
+    }
+    EXPECT_TRUE(same(real.get_thread_dpi_awareness_context(), c.start));
+    // Without the calls (as before Windows 10 1607) nothing changes.
+    {
+      const ui::win32::SystemScaledDialogs unchanged{DpiCalls{}};
+      EXPECT_TRUE(same(real.get_thread_dpi_awareness_context(), c.start));
+    }
+  }
+  real.set_thread_dpi_awareness_context(original);
 }
 
 }  // namespace

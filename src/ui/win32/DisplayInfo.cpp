@@ -7,7 +7,7 @@ namespace {
 // A function of `module` that this Windows may lack; nullptr when it does.
 // The system's DLLs only: shcore.dll is loaded from the system folder.
 template <class Function>
-Function Lookup(const wchar_t* module, const char* name) {
+void Lookup(Function& function, const wchar_t* module, const char* name) {
   HMODULE handle = GetModuleHandleW(module);
   if (!handle) {
     // LOAD_LIBRARY_SEARCH_SYSTEM32; Windows that do not know the flag have
@@ -15,47 +15,42 @@ Function Lookup(const wchar_t* module, const char* name) {
     constexpr DWORD kSystemFolderOnly = 0x00000800;
     handle = LoadLibraryExW(module, nullptr, kSystemFolderOnly);
   }
-  if (!handle) return nullptr;
-  return reinterpret_cast<Function>(reinterpret_cast<void (*)()>(GetProcAddress(handle, name)));
+  function = handle ? reinterpret_cast<Function>(
+                          reinterpret_cast<void (*)()>(GetProcAddress(handle, name)))
+                    : nullptr;
 }
 
-using GetDpiForMonitorFn = HRESULT(WINAPI*)(HMONITOR, int, UINT*, UINT*);
-using GetDpiForWindowFn = UINT(WINAPI*)(HWND);
-using AdjustWindowRectExForDpiFn = BOOL(WINAPI*)(RECT*, DWORD, BOOL, DWORD, UINT);
-using EnableNonClientDpiScalingFn = BOOL(WINAPI*)(HWND);
-
-GetDpiForMonitorFn GetDpiForMonitorCall() {
-  static const auto call = Lookup<GetDpiForMonitorFn>(L"shcore.dll", "GetDpiForMonitor");
-  return call;
-}
-GetDpiForWindowFn GetDpiForWindowCall() {
-  static const auto call = Lookup<GetDpiForWindowFn>(L"user32.dll", "GetDpiForWindow");
-  return call;
-}
-AdjustWindowRectExForDpiFn AdjustWindowRectExForDpiCall() {
-  static const auto call =
-      Lookup<AdjustWindowRectExForDpiFn>(L"user32.dll", "AdjustWindowRectExForDpi");
-  return call;
-}
-EnableNonClientDpiScalingFn EnableNonClientDpiScalingCall() {
-  static const auto call =
-      Lookup<EnableNonClientDpiScalingFn>(L"user32.dll", "EnableNonClientDpiScaling");
-  return call;
+DpiCalls LookUpDpiCalls() {
+  DpiCalls calls;
+  Lookup(calls.get_dpi_for_monitor, L"shcore.dll", "GetDpiForMonitor");
+  Lookup(calls.get_dpi_for_window, L"user32.dll", "GetDpiForWindow");
+  Lookup(calls.adjust_window_rect_ex_for_dpi, L"user32.dll", "AdjustWindowRectExForDpi");
+  Lookup(calls.enable_non_client_dpi_scaling, L"user32.dll", "EnableNonClientDpiScaling");
+  Lookup(calls.get_thread_dpi_awareness_context, L"user32.dll", "GetThreadDpiAwarenessContext");
+  Lookup(calls.set_thread_dpi_awareness_context, L"user32.dll", "SetThreadDpiAwarenessContext");
+  Lookup(calls.are_dpi_awareness_contexts_equal, L"user32.dll", "AreDpiAwarenessContextsEqual");
+  return calls;
 }
 
 // A DPI that can be laid out at; anything else counts as the layout's own.
 int Usable(int dpi) { return dpi >= 48 && dpi <= 1920 ? dpi : kLayoutDpi; }
 
-int MonitorDpi(HMONITOR monitor) {
-  if (GetDpiForMonitorFn call = GetDpiForMonitorCall(); call && monitor) {
+int MonitorDpi(HMONITOR monitor, const DpiCalls& calls) {
+  if (calls.get_dpi_for_monitor && monitor) {
     UINT x = 0, y = 0;
     constexpr int kEffectiveDpi = 0;  // MDT_EFFECTIVE_DPI
-    if (SUCCEEDED(call(monitor, kEffectiveDpi, &x, &y))) return Usable(static_cast<int>(y));
+    if (SUCCEEDED(calls.get_dpi_for_monitor(monitor, kEffectiveDpi, &x, &y)))
+      return Usable(static_cast<int>(y));
   }
   return SystemDpi();
 }
 
 }  // namespace
+
+const DpiCalls& SystemDpiCalls() {
+  static const DpiCalls calls = LookUpDpiCalls();
+  return calls;
+}
 
 int SystemDpi() {
   HDC screen = GetDC(nullptr);
@@ -64,15 +59,15 @@ int SystemDpi() {
   return Usable(dpi);
 }
 
-int MonitorDpiAt(POINT point) {
-  return MonitorDpi(MonitorFromPoint(point, MONITOR_DEFAULTTONEAREST));
+int MonitorDpiAt(POINT point, const DpiCalls& calls) {
+  return MonitorDpi(MonitorFromPoint(point, MONITOR_DEFAULTTONEAREST), calls);
 }
 
-int WindowDpi(HWND window) {
-  if (GetDpiForWindowFn call = GetDpiForWindowCall(); call && window) {
-    if (const UINT dpi = call(window)) return Usable(static_cast<int>(dpi));
+int WindowDpi(HWND window, const DpiCalls& calls) {
+  if (calls.get_dpi_for_window && window) {
+    if (const UINT dpi = calls.get_dpi_for_window(window)) return Usable(static_cast<int>(dpi));
   }
-  return MonitorDpi(MonitorFromWindow(window, MONITOR_DEFAULTTONEAREST));
+  return MonitorDpi(MonitorFromWindow(window, MONITOR_DEFAULTTONEAREST), calls);
 }
 
 Box WorkAreaAt(POINT point) {
@@ -84,16 +79,33 @@ Box WorkAreaAt(POINT point) {
   return {r.left, r.top, r.right - r.left, r.bottom - r.top};
 }
 
-SIZE OuterSize(int client_width, int client_height, DWORD style, DWORD ex_style, int dpi) {
+SIZE OuterSize(int client_width, int client_height, DWORD style, DWORD ex_style, int dpi,
+               const DpiCalls& calls) {
   RECT rect{0, 0, client_width, client_height};
-  AdjustWindowRectExForDpiFn call = AdjustWindowRectExForDpiCall();
-  if (!call || !call(&rect, style, FALSE, ex_style, static_cast<UINT>(dpi)))
+  if (!calls.adjust_window_rect_ex_for_dpi ||
+      !calls.adjust_window_rect_ex_for_dpi(&rect, style, FALSE, ex_style, static_cast<UINT>(dpi))) {
+    rect = RECT{0, 0, client_width, client_height};
     AdjustWindowRectEx(&rect, style, FALSE, ex_style);
+  }
   return {rect.right - rect.left, rect.bottom - rect.top};
 }
 
-void ScaleNonClientArea(HWND window) {
-  if (EnableNonClientDpiScalingFn call = EnableNonClientDpiScalingCall()) call(window);
+void ScaleNonClientArea(HWND window, const DpiCalls& calls) {
+  if (calls.enable_non_client_dpi_scaling) calls.enable_non_client_dpi_scaling(window);
+}
+
+SystemScaledDialogs::SystemScaledDialogs(const DpiCalls& calls)
+    : set_context_(calls.set_thread_dpi_awareness_context) {
+  if (!calls.get_thread_dpi_awareness_context || !set_context_ ||
+      !calls.are_dpi_awareness_contexts_equal)
+    return;
+  if (calls.are_dpi_awareness_contexts_equal(calls.get_thread_dpi_awareness_context(),
+                                             kPerMonitorAwareContext))
+    previous_ = set_context_(kSystemAwareContext);
+}
+
+SystemScaledDialogs::~SystemScaledDialogs() {
+  if (previous_) set_context_(previous_);
 }
 
 }  // namespace velkor::ui::win32

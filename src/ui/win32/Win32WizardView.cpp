@@ -189,6 +189,9 @@ bool Win32WizardView::OpenFileDialog(FileDialogRequest& request) {
   ofn.nMaxFile = static_cast<DWORD>(file.size());
   ofn.lpstrInitialDir = initial_dir.empty() ? nullptr : initial_dir.c_str();
   ofn.Flags = OFN_HIDEREADONLY | OFN_EXPLORER;
+  // Placed by the system over its owner, the wizard, and drawn at the scale
+  // of the monitor it opens on.
+  const SystemScaledDialogs scaled;
   if (!GetOpenFileNameLate(&ofn)) return false;
   request.file_name = Narrow(std::wstring(file.data()));
   return true;
