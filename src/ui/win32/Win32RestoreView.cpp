@@ -16,10 +16,16 @@ Win32RestoreView::~Win32RestoreView() {
 
 bool Win32RestoreView::Create(HWND owner, HICON icon) {
   // Sizeable, with minimise and maximise boxes; its outer box is the layout's.
-  const int dpi = WindowDpi(owner);
+  // Like the wizard it opens at the DPI of the monitor under its top-left
+  // corner, placed where the system's DPI puts it, and kept on that
+  // monitor's work area; Windows creates it at that monitor's DPI.
+  const RestoreFormSpec at_system_dpi = RestoreFormAt(SystemDpi());
+  const POINT corner{at_system_dpi.outer.left, at_system_dpi.outer.top};
+  const int dpi = MonitorDpiAt(corner);
   const RestoreFormSpec form = RestoreFormAt(dpi);
+  const Box place = PlaceOnWorkArea(form.outer, WorkAreaAt(corner));
   if (!CreateTopLevel(L"VelkorRestoreWindow", L"ATTACH i\u015eLEM\u0130", WS_OVERLAPPEDWINDOW,
-                      form.outer.left, form.outer.top, form.outer.width, form.outer.height,
+                      place.left, place.top, place.width, place.height,
                       GetSysColorBrush(COLOR_BTNFACE), icon, owner)) {
     return false;
   }

@@ -21,9 +21,9 @@ class Win32RestoreView : public RestoreView, public BaseWindow<Win32RestoreView>
   Win32RestoreView(const Win32RestoreView&) = delete;
   Win32RestoreView& operator=(const Win32RestoreView&) = delete;
 
-  // Laid out at the owner's DPI, in the layout's font at that DPI (a font of
-  // its own, which follows its DPI). `icon` must outlive the program's
-  // windows (load it LR_SHARED).
+  // Hidden, owned by `owner`, laid out at the DPI of the monitor it opens
+  // on, in the layout's font at that DPI (a font of its own, which follows
+  // its DPI). `icon` must outlive the program's windows (load it LR_SHARED).
   bool Create(HWND owner, HICON icon);
   // What "Attach Başlat" runs; an error it raises goes to the default error report.
   void OnRestorePressed(std::function<void()> handler) { on_restore_ = std::move(handler); }
