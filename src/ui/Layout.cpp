@@ -153,9 +153,44 @@ const FormSpec& WizardForm() {
   return form;
 }
 
+FormSpec WizardFormAt(int dpi) {
+  FormSpec form = WizardForm();
+  form.left = ScaleForDpi(form.left, dpi);
+  form.top = ScaleForDpi(form.top, dpi);
+  const Box client = ScaleBox({0, 0, form.client_width, form.client_height}, dpi);
+  form.client_width = client.width;
+  form.client_height = client.height;
+  form.font_height = ScaleForDpi(form.font_height, dpi);
+  return form;
+}
+
 const std::vector<ControlSpec>& WizardLayout() {
   static const std::vector<ControlSpec> layout = BuildLayout();
   return layout;
+}
+
+std::vector<ControlSpec> WizardLayoutAt(int dpi) {
+  std::vector<ControlSpec> layout = WizardLayout();
+  for (ControlSpec& spec : layout) {
+    const Box box = ScaleBox(BoxOf(spec), dpi);
+    spec.left = box.left;
+    spec.top = box.top;
+    spec.width = box.width;
+    spec.height = box.height;
+  }
+  return layout;
+}
+
+Box BoxOf(const ControlSpec& spec) { return {spec.left, spec.top, spec.width, spec.height}; }
+
+const RestoreFormSpec& RestoreForm() {
+  // Outer size 238 x 153 at 401, 197; the button in its client area.
+  static const RestoreFormSpec form{{401, 197, 238, 153}, {80, 40, 75, 25}};
+  return form;
+}
+
+RestoreFormSpec RestoreFormAt(int dpi) {
+  return {ScaleBox(RestoreForm().outer, dpi), ScaleBox(RestoreForm().button, dpi)};
 }
 
 const ControlSpec& SpecOf(Ctl id) {

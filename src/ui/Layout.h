@@ -1,11 +1,13 @@
 // Where every control of the wizard window sits and what it shows at first, as
 // one list: the Win32 window is built from it and the layout checks read it.
 // The rows of the test list come from the row table. Positions are pixels at
-// 96 dpi, relative to the parent's client area.
+// 96 dpi, relative to the parent's client area; the window scales them to the
+// display's DPI with WizardLayoutAt (see DisplayScale.h).
 #pragma once
 #include <vector>
 
 #include "ui/Controls.h"
+#include "ui/DisplayScale.h"
 
 namespace velkor::ui {
 
@@ -43,17 +45,36 @@ struct FormSpec {
   int client_width, client_height;
   Color face;
   const char* font_name;
-  int font_height;
+  int font_height;           // in pixels, negative: the height of the letters
 };
 
 const FormSpec& WizardForm();
+// The form at `dpi`: its position, client size and font height scaled.
+FormSpec WizardFormAt(int dpi);
 
 // Every control, parents before their children, in keyboard (Tab) order among
 // the controls that take focus.
 const std::vector<ControlSpec>& WizardLayout();
 
+// The layout at `dpi`: every control's box scaled by its edges (ScaleBox);
+// labels that size themselves to their text keep no size. At 96 DPI it is
+// WizardLayout() itself.
+std::vector<ControlSpec> WizardLayoutAt(int dpi);
+
 // The entry of `id`; throws std::out_of_range for a control the layout lacks.
 const ControlSpec& SpecOf(Ctl id);
+
+// The control's box in its parent.
+Box BoxOf(const ControlSpec& spec);
+
+// The restore window: its outer box on the screen (frame and caption
+// included) and its one button, in pixels at 96 DPI.
+struct RestoreFormSpec {
+  Box outer;
+  Box button;
+};
+const RestoreFormSpec& RestoreForm();
+RestoreFormSpec RestoreFormAt(int dpi);
 
 // Whether the control takes part in keyboard navigation (buttons and fields).
 bool TakesFocus(Kind kind);

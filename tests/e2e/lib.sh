@@ -11,6 +11,16 @@ source "$e2e_here/../lib/check.sh"
 : "${DRIVER:?DRIVER must name the e2e driver}"
 : "${WINE_TEMPLATE:?WINE_TEMPLATE must name the template prefix}"
 : "${SCREENSHOTS:?SCREENSHOTS must name the screenshot folder}"
+: "${E2E_LOCPATH:?E2E_LOCPATH must name the folder of the locales the build made}"
+
+# Every Wine program of a scenario (the wizard, the driver, reg, cmd) runs
+# with a Turkish character type and English messages (turkish-wine.sh), so
+# that the wizard's font draws its Turkish letters as on a Turkish Windows;
+# the scenario's own tools keep the host's locale (a Turkish one changes how
+# awk and grep fold "I" and "i"). All of them alike: the first Wine program
+# of a code page rewrites the prefix's font table for it.
+export E2E_WINE_LOADER=$WINE_BIN E2E_LOCPATH
+WINE_BIN="$e2e_here/turkish-wine.sh"
 
 WINDOW="VELKOR Sihibazi"
 app_pid=""
@@ -78,6 +88,18 @@ drv() {
   cat "$wine_output"
   rm -f "$wine_output"
   return "$wine_rc"
+}
+
+# The display's scale the programs started from now on see: the prefix's
+# system DPI, HKCU\Control Panel\Desktop\LogPixels, which Wine 8 reads at
+# each program's start (without it, HKLM\System\CurrentControlSet\Hardware
+# Profiles\Current\Software\Fonts\LogPixels, 96 as wineboot sets it). One
+# more Wine program then starts alone, so that the font table that follows
+# the DPI is rewritten before the wizard and the driver start side by side.
+e2e_set_dpi() {  # e2e_set_dpi DPI
+  wine_to_file 60 reg add 'HKCU\Control Panel\Desktop' /v LogPixels /t REG_DWORD /d "$1" /f
+  [ "$wine_rc" = 0 ] || { cat "$wine_output"; echo "LogPixels could not be set"; exit 1; }
+  wine_to_file 60 cmd /c exit
 }
 
 # Starts the program, its output kept in $app_out (to be searched for

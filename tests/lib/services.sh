@@ -4,12 +4,14 @@
 # sets a trap: the caller's cleanup calls xvfb_stop and tds_stop.
 
 # A private Xvfb on a display number it chooses itself (-displayfd), so that
-# two runs never race for the same number; exports DISPLAY.
+# two runs never race for the same number; exports DISPLAY. Its screen is
+# 1280 x 1024 unless XVFB_SCREEN names another (WIDTHxHEIGHTxDEPTH).
 services_xvfb_pid=""
 xvfb_start() {
   local numfile number=""
   numfile=$(mktemp "${TMPDIR:-/tmp}/velkor-display.XXXXXX")
-  Xvfb -displayfd 5 -screen 0 1280x1024x24 -nolisten tcp 5>"$numfile" </dev/null >/dev/null 2>&1 &
+  Xvfb -displayfd 5 -screen 0 "${XVFB_SCREEN:-1280x1024x24}" -nolisten tcp 5>"$numfile" \
+    </dev/null >/dev/null 2>&1 &
   services_xvfb_pid=$!
   # Xvfb writes the number once it accepts connections; a loaded machine
   # has been seen to take seconds.

@@ -30,6 +30,13 @@ check "the other Xvfb stays" 1 "$(alive "$first_pid")"
 services_xvfb_pid=$first_pid
 xvfb_stop
 check "the first Xvfb is gone after its stop" 0 "$(alive "$first_pid")"
+# The screen's size: the usual one, or the one asked for.
+screen_size() { xdpyinfo -display "$DISPLAY" 2>/dev/null | awk '/dimensions:/ { print $2 }'; }
+for size in "" 2048x1536; do
+  if [ -n "$size" ]; then XVFB_SCREEN=${size}x24 xvfb_start; else xvfb_start; fi
+  check "screen ${size:-by default}" "${size:-1280x1024}" "$(screen_size)"
+  xvfb_stop
+done
 
 address=127.0.0.241  # its own; see tests/lib/CMakeLists.txt
 printf 'database master\n' >"$work/server.conf"

@@ -1,9 +1,12 @@
 // The wizard window's layout: complete, consistent and in keyboard order.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <map>
 #include <set>
+#include <string>
 #include <utility>
+#include <vector>
 
 #include "ui/Layout.h"
 #include "ui/ResultRows.h"
@@ -101,6 +104,162 @@ TEST(LayoutTest, TheFootStandsWhereTheFormPutsIt) {
   for (const auto& p : places) {
     EXPECT_EQ(SpecOf(p.id).top, p.top) << ControlName(p.id);
     EXPECT_EQ(SpecOf(p.id).height, p.height) << ControlName(p.id);
+  }
+}
+
+// ---- The layout at the display's DPI ---------------------------------------
+
+constexpr int kDpis[] = {96, 120, 144, 192};
+
+// value * dpi / 96 rounded half up, worked out here apart from the code
+// under test (every position and size of the layout is positive).
+int Scaled(int value, int dpi) { return (2 * value * dpi + 96) / 192; }
+
+TEST(LayoutAtDpi, EveryBoxIsItsBoxAt96DpiWithItsEdgesScaled) {
+  for (int dpi : kDpis) {
+    const std::vector<ControlSpec> scaled = WizardLayoutAt(dpi);
+    ASSERT_EQ(scaled.size(), WizardLayout().size());
+    for (std::size_t i = 0; i < scaled.size(); ++i) {
+      const ControlSpec& base = WizardLayout()[i];
+      const ControlSpec& got = scaled[i];
+      SCOPED_TRACE(ControlName(base.id) + " at " + std::to_string(dpi));
+      ASSERT_EQ(got.id, base.id);
+      EXPECT_EQ(got.left, Scaled(base.left, dpi));
+      EXPECT_EQ(got.top, Scaled(base.top, dpi));
+      EXPECT_EQ(got.left + got.width, Scaled(base.left + base.width, dpi));
+      EXPECT_EQ(got.top + got.height, Scaled(base.top + base.height, dpi));
+      // Nothing but the box changes.
+      EXPECT_EQ(got.parent, base.parent);
+      EXPECT_EQ(got.kind, base.kind);
+      EXPECT_STREQ(got.text, base.text);
+      EXPECT_EQ(got.visible, base.visible);
+      EXPECT_EQ(got.fixed_size, base.fixed_size);
+    }
+  }
+}
+
+// The window and some of its controls at each scale, worked out by hand
+// (left, top, width, height; the font's height in pixels).
+TEST(LayoutAtDpi, TheWindowAtEachScale) {
+  struct Place {
+    Ctl id;
+    Box box;
+  };
+  const struct {
+    int dpi;
+    int left, top, client_width, client_height, font_height;
+    std::vector<Place> places;
+  } cases[] = {
+      {96, 299, 48, 510, 613, -11,
+       {{Ctl::TestGroup, {16, 192, 489, 362}}, {RowField(1), {160, 22, 240, 21}},
+        {RowField(13), {160, 310, 240, 21}},   {Ctl::StartButton, {272, 576, 75, 25}},
+        {Ctl::Logo, {10, 10, 33, 33}},         {Ctl::BusyText, {215, 581, 231, 17}},
+        {Ctl::CaptionRule, {149, 20, 1, 335}}, {RowCaption(13), {8, 312, 0, 0}}}},
+      {120, 374, 60, 638, 766, -14,
+       {{Ctl::TestGroup, {20, 240, 611, 453}}, {RowField(1), {200, 28, 300, 26}},
+        {RowField(13), {200, 388, 300, 26}},   {Ctl::StartButton, {340, 720, 94, 31}},
+        {Ctl::Logo, {13, 13, 41, 41}},         {Ctl::BusyText, {269, 726, 289, 22}},
+        {Ctl::CaptionRule, {186, 25, 2, 419}}, {RowCaption(13), {10, 390, 0, 0}}}},
+      {144, 449, 72, 765, 920, -17,
+       {{Ctl::TestGroup, {24, 288, 734, 543}}, {RowField(1), {240, 33, 360, 32}},
+        {RowField(13), {240, 465, 360, 32}},   {Ctl::StartButton, {408, 864, 113, 38}},
+        {Ctl::Logo, {15, 15, 50, 50}},         {Ctl::BusyText, {323, 872, 346, 25}},
+        {Ctl::CaptionRule, {224, 30, 1, 503}}, {RowCaption(13), {12, 468, 0, 0}}}},
+      {192, 598, 96, 1020, 1226, -22,
+       {{Ctl::TestGroup, {32, 384, 978, 724}}, {RowField(1), {320, 44, 480, 42}},
+        {RowField(13), {320, 620, 480, 42}},   {Ctl::StartButton, {544, 1152, 150, 50}},
+        {Ctl::Logo, {20, 20, 66, 66}},         {Ctl::BusyText, {430, 1162, 462, 34}},
+        {Ctl::CaptionRule, {298, 40, 2, 670}}, {RowCaption(13), {16, 624, 0, 0}}}},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.dpi);
+    const FormSpec form = WizardFormAt(c.dpi);
+    EXPECT_EQ(form.left, c.left);
+    EXPECT_EQ(form.top, c.top);
+    EXPECT_EQ(form.client_width, c.client_width);
+    EXPECT_EQ(form.client_height, c.client_height);
+    EXPECT_EQ(form.font_height, c.font_height);
+    EXPECT_STREQ(form.font_name, WizardForm().font_name);
+    const std::vector<ControlSpec> layout = WizardLayoutAt(c.dpi);
+    for (const Place& p : c.places) {
+      const auto found = std::find_if(layout.begin(), layout.end(),
+                                      [&](const ControlSpec& s) { return s.id == p.id; });
+      ASSERT_NE(found, layout.end()) << ControlName(p.id);
+      EXPECT_EQ(BoxOf(*found), p.box) << ControlName(p.id) << ": got " << found->left << ","
+                                      << found->top << " " << found->width << "x" << found->height;
+    }
+  }
+}
+
+TEST(LayoutAtDpi, ChildrenStayInsideTheirParentsAndRowsNeverOverlap) {
+  for (int dpi : kDpis) {
+    SCOPED_TRACE(dpi);
+    const FormSpec form = WizardFormAt(dpi);
+    const std::vector<ControlSpec> layout = WizardLayoutAt(dpi);
+    std::map<Ctl, Box> boxes;
+    for (const ControlSpec& spec : layout) boxes[spec.id] = BoxOf(spec);
+    for (const ControlSpec& spec : layout) {
+      const Box parent = spec.parent == kForm ? Box{0, 0, form.client_width, form.client_height}
+                                              : boxes[spec.parent];
+      EXPECT_GE(spec.left, 0) << ControlName(spec.id);
+      EXPECT_GE(spec.top, 0) << ControlName(spec.id);
+      EXPECT_LE(spec.left + spec.width, parent.width) << ControlName(spec.id);
+      EXPECT_LE(spec.top + spec.height, parent.height) << ControlName(spec.id);
+    }
+    // Each visible row's band: from its caption's top to the lowest bottom
+    // of its field and buttons. A band ends before the next one begins, and
+    // the rows stand at one pitch, their fields all of one height.
+    std::vector<std::pair<int, int>> bands;
+    std::vector<int> field_tops, field_heights;
+    for (const ResultRow& row : ResultRows()) {
+      if (row.kind == RowKind::Hidden) continue;
+      int top = boxes[RowCaption(row.number)].top;
+      int bottom = top;
+      for (Ctl id : {RowField(row.number), RowButton(row.number, 1), RowButton(row.number, 2)}) {
+        if (!boxes.count(id)) continue;
+        top = std::min(top, boxes[id].top);
+        bottom = std::max(bottom, boxes[id].bottom());
+      }
+      bands.emplace_back(top, bottom);
+      field_tops.push_back(boxes[RowField(row.number)].top);
+      field_heights.push_back(boxes[RowField(row.number)].height);
+    }
+    ASSERT_EQ(bands.size(), 13u);
+    for (std::size_t i = 1; i < bands.size(); ++i) {
+      EXPECT_LE(bands[i - 1].second, bands[i].first) << "rows " << i << " and " << i + 1;
+      EXPECT_EQ(field_tops[i] - field_tops[i - 1], Scaled(24, dpi)) << "row " << i + 1;
+      EXPECT_EQ(field_heights[i], field_heights[0]) << "row " << i + 1;
+    }
+  }
+}
+
+TEST(LayoutAtDpi, At96DpiTheLayoutIsUnchanged) {
+  const std::vector<ControlSpec> at96 = WizardLayoutAt(kLayoutDpi);
+  ASSERT_EQ(at96.size(), WizardLayout().size());
+  for (std::size_t i = 0; i < at96.size(); ++i)
+    EXPECT_EQ(BoxOf(at96[i]), BoxOf(WizardLayout()[i])) << ControlName(at96[i].id);
+  const FormSpec form = WizardFormAt(kLayoutDpi);
+  EXPECT_EQ(form.left, WizardForm().left);
+  EXPECT_EQ(form.top, WizardForm().top);
+  EXPECT_EQ(form.client_width, WizardForm().client_width);
+  EXPECT_EQ(form.client_height, WizardForm().client_height);
+  EXPECT_EQ(form.font_height, WizardForm().font_height);
+}
+
+TEST(LayoutAtDpi, TheRestoreWindowAtEachScale) {
+  const struct {
+    int dpi;
+    Box outer, button;
+  } cases[] = {
+      {96, {401, 197, 238, 153}, {80, 40, 75, 25}},
+      {120, {501, 246, 298, 192}, {100, 50, 94, 31}},
+      {144, {602, 296, 357, 229}, {120, 60, 113, 38}},
+      {192, {802, 394, 476, 306}, {160, 80, 150, 50}},
+  };
+  for (const auto& c : cases) {
+    const RestoreFormSpec form = RestoreFormAt(c.dpi);
+    EXPECT_EQ(form.outer, c.outer) << c.dpi;
+    EXPECT_EQ(form.button, c.button) << c.dpi;
   }
 }
 

@@ -302,7 +302,7 @@ class RestoreWindowTest : public WizardViewTest {
  protected:
   void SetUp() override {
     WizardViewTest::SetUp();
-    ASSERT_TRUE(restore.Create(view.Handle(), view.Font(), nullptr));
+    ASSERT_TRUE(restore.Create(view.Handle(), nullptr));
     view.SetRestoreWindow(&restore);
   }
   void TearDown() override { view.SetRestoreWindow(nullptr); }

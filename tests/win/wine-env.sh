@@ -12,18 +12,32 @@ fi
 WINESERVER_BIN=/usr/lib/wine/wineserver
 [ -x "$WINESERVER_BIN" ] || WINESERVER_BIN=$(command -v wineserver)
 
+# Wine's own fonts (Debian's fonts-wine), among them the bitmap MS Sans Serif
+# that the wizard's layout names. Debian's Wine 8 does not look for them where
+# the package puts them (seen with strace: it tries C:\windows\Fonts only,
+# then falls back to a wider stand-in from fontconfig), so each template
+# prefix gets links to them in its C:\windows\Fonts.
+WINE_FONTS_DIR=${WINE_FONTS_DIR:-/usr/share/wine/fonts}
+# What a template prefix is made with; a template of another kind is remade.
+wine_template_kind="wineboot + links to $WINE_FONTS_DIR"
+
 # Makes the template prefix once; concurrent callers wait for the first.
 wine_make_template() {
   local template=$1
   mkdir -p "$(dirname "$template")"
   (
     flock 9
-    if [ ! -f "$template/.ready" ]; then
+    if [ "$(cat "$template/.ready" 2>/dev/null)" != "$wine_template_kind" ]; then
       rm -rf "$template"
       mkdir -p "$template"
       WINEPREFIX="$template" "$WINE_BIN" wineboot -i >/dev/null 2>&1
       WINEPREFIX="$template" "$WINESERVER_BIN" -w
-      touch "$template/.ready"
+      local fonts="$template/drive_c/windows/Fonts" font
+      mkdir -p "$fonts"
+      for font in "$WINE_FONTS_DIR"/*.fon "$WINE_FONTS_DIR"/*.ttf; do
+        if [ -e "$font" ]; then ln -sf "$font" "$fonts/"; fi
+      done
+      printf '%s\n' "$wine_template_kind" >"$template/.ready"
     fi
   ) 9>"$template.lock"
 }

@@ -3,6 +3,7 @@
 #include <windows.h>
 
 #include "platform/win32/Wide.h"
+#include "ui/win32/DisplayInfo.h"
 
 namespace velkor::ui::win32 {
 
@@ -10,7 +11,9 @@ namespace {
 
 // Without an owner the box is centred on the screen; task-modal disables every
 // window of the program while it is up, as a modal box of the window system does.
+// The system draws it at the scale of the monitor it opens on.
 int Box(const std::string& title, const std::string& text, UINT type) {
+  const SystemScaledDialogs scaled;
   const std::wstring wide_title = platform::win32::Wide(title);
   const std::wstring wide_text = platform::win32::Wide(text);
   return MessageBoxW(nullptr, wide_text.c_str(), wide_title.c_str(),

@@ -21,8 +21,10 @@ class Win32RestoreView : public RestoreView, public BaseWindow<Win32RestoreView>
   Win32RestoreView(const Win32RestoreView&) = delete;
   Win32RestoreView& operator=(const Win32RestoreView&) = delete;
 
-  // `icon` must outlive the program's windows (load it LR_SHARED).
-  bool Create(HWND owner, HFONT font, HICON icon);
+  // Hidden, owned by `owner`, laid out at the DPI of the monitor it opens
+  // on, in the layout's font at that DPI (a font of its own, which follows
+  // its DPI). `icon` must outlive the program's windows (load it LR_SHARED).
+  bool Create(HWND owner, HICON icon);
   // What "Attach Başlat" runs; an error it raises goes to the default error report.
   void OnRestorePressed(std::function<void()> handler) { on_restore_ = std::move(handler); }
 
@@ -36,9 +38,13 @@ class Win32RestoreView : public RestoreView, public BaseWindow<Win32RestoreView>
   static constexpr int kRestoreButtonId = 101;
 
  private:
+  // Moved to a monitor of another DPI: laid out again at `dpi`.
+  void OnDpiChanged(int dpi, const RECT& suggested);
+
   std::string title_;
   std::function<void()> on_restore_;
   HWND button_ = nullptr;
+  HFONT font_ = nullptr;
   // While the restore runs, a press sent straight to the button is queued
   // again, to be handled once it has ended.
   bool waiting_ = false;

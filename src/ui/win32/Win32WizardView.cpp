@@ -7,6 +7,7 @@
 #include "ui/ErrorReport.h"
 #include "ui/Layout.h"
 #include "ui/win32/Boxes.h"
+#include "ui/win32/DisplayInfo.h"
 #include "ui/win32/LateLibraries.h"
 #include "ui/win32/Win32RestoreView.h"
 
@@ -19,6 +20,10 @@ namespace {
 
 constexpr wchar_t kWizardClass[] = L"VelkorWizardWindow";
 
+// Fixed single border, system menu and minimise box only; the client area is
+// what the layout is measured in.
+constexpr DWORD kWizardStyle = WS_CAPTION | WS_SYSMENU | WS_MINIMIZEBOX | WS_CLIPCHILDREN;
+
 }  // namespace
 
 Win32WizardView::Win32WizardView(std::string application_title)
@@ -30,18 +35,23 @@ Win32WizardView::~Win32WizardView() {
 }
 
 bool Win32WizardView::Create(HICON icon, HBITMAP logo) {
-  const FormSpec& form = WizardForm();
-  // Fixed single border, system menu and minimise box only; the client area is
-  // what the layout is measured in.
-  const DWORD style = WS_CAPTION | WS_SYSMENU | WS_MINIMIZEBOX | WS_CLIPCHILDREN;
-  RECT outer{0, 0, form.client_width, form.client_height};
-  AdjustWindowRectEx(&outer, style, FALSE, 0);
-  if (!CreateTopLevel(kWizardClass, Wide(form.caption).c_str(), style, form.left, form.top,
-                      outer.right - outer.left, outer.bottom - outer.top,
-                      ClassBrush(ToColorRef(form.face)), icon)) {
+  // The window opens at the DPI of the monitor under its top-left corner,
+  // placed where the system's DPI puts it; on a Windows with one DPI for
+  // all monitors that is the system's.
+  const FormSpec at_system_dpi = WizardFormAt(SystemDpi());
+  const POINT corner{at_system_dpi.left, at_system_dpi.top};
+  const int dpi = MonitorDpiAt(corner);
+  const FormSpec form = WizardFormAt(dpi);
+  const SIZE outer = OuterSize(form.client_width, form.client_height, kWizardStyle, 0, dpi);
+  // Larger than the layout's screen, it may not fit below and right of its
+  // place: it moves as far as it must to stay on the work area.
+  const Box place = PlaceOnWorkArea({form.left, form.top, outer.cx, outer.cy}, WorkAreaAt(corner));
+  if (!CreateTopLevel(kWizardClass, Wide(form.caption).c_str(), kWizardStyle, place.left, place.top,
+                      place.width, place.height, ClassBrush(ToColorRef(form.face)), icon)) {
     return false;
   }
-  if (!controls_.Create(hwnd_, logo)) return false;
+  FitClientArea(form.client_width, form.client_height);
+  if (!controls_.Create(hwnd_, logo, dpi)) return false;
 
   ACCEL shortcut{FVIRTKEY | FCONTROL | FALT, 'Z', kRestoreShortcutId};
   accelerators_ = CreateAcceleratorTableW(&shortcut, 1);
@@ -179,6 +189,9 @@ bool Win32WizardView::OpenFileDialog(FileDialogRequest& request) {
   ofn.nMaxFile = static_cast<DWORD>(file.size());
   ofn.lpstrInitialDir = initial_dir.empty() ? nullptr : initial_dir.c_str();
   ofn.Flags = OFN_HIDEREADONLY | OFN_EXPLORER;
+  // Placed by the system over its owner, the wizard, and drawn at the scale
+  // of the monitor it opens on.
+  const SystemScaledDialogs scaled;
   if (!GetOpenFileNameLate(&ofn)) return false;
   request.file_name = Narrow(std::wstring(file.data()));
   return true;
@@ -199,8 +212,38 @@ void Win32WizardView::ShowRestoreWindowModal() {
   SetActiveWindow(hwnd_);
 }
 
+void Win32WizardView::OnDpiChanged(int dpi, const RECT& suggested) {
+  // Everything inside at the new DPI first, then the window around it, where
+  // the system suggests (so that it stays on the monitor that asked).
+  controls_.Rescale(dpi);
+  const FormSpec form = WizardFormAt(dpi);
+  const SIZE outer = OuterSize(form.client_width, form.client_height, kWizardStyle, 0, dpi);
+  SetWindowPos(hwnd_, nullptr, suggested.left, suggested.top, outer.cx, outer.cy,
+               SWP_NOZORDER | SWP_NOACTIVATE);
+  FitClientArea(form.client_width, form.client_height);
+  InvalidateRect(hwnd_, nullptr, TRUE);
+}
+
+void Win32WizardView::FitClientArea(int width, int height) {
+  // The frame and caption the window really has may differ from what was
+  // reckoned for its DPI (a Windows that draws them at the system's DPI
+  // whatever the window's): the client area is what the layout needs.
+  RECT client, outer;
+  if (!GetClientRect(hwnd_, &client) || !GetWindowRect(hwnd_, &outer)) return;
+  const int wider = width - client.right, taller = height - client.bottom;
+  if (wider == 0 && taller == 0) return;
+  SetWindowPos(hwnd_, nullptr, 0, 0, outer.right - outer.left + wider,
+               outer.bottom - outer.top + taller, SWP_NOMOVE | SWP_NOZORDER | SWP_NOACTIVATE);
+}
+
 LRESULT Win32WizardView::HandleMessage(UINT msg, WPARAM wparam, LPARAM lparam) {
   switch (msg) {
+    case WM_NCCREATE:
+      ScaleNonClientArea(hwnd_);
+      break;
+    case kDpiChangedMessage:
+      OnDpiChanged(HIWORD(wparam), *reinterpret_cast<const RECT*>(lparam));
+      return 0;
     case WM_SYSCOMMAND: {
       const UINT id = static_cast<UINT>(wparam & 0xFFF0);
       if (id >= kFirstSystemMenuId && id < kFirstSystemMenuId + 0x10 * system_menu_items_.size()) {

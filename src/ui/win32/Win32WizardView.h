@@ -28,8 +28,10 @@ class Win32WizardView : public WizardView, public BaseWindow<Win32WizardView> {
   Win32WizardView(const Win32WizardView&) = delete;
   Win32WizardView& operator=(const Win32WizardView&) = delete;
 
-  // Creates the window and its controls, hidden. `icon` must outlive the
-  // program's windows (load it LR_SHARED).
+  // Creates the window and its controls, hidden, at the DPI of the monitor
+  // it opens on. `icon` must outlive the program's windows (load it
+  // LR_SHARED); `logo` is the logo's picture at any size, kept while the
+  // window lives (it is resized into its box at every DPI).
   bool Create(HICON icon, HBITMAP logo);
   // The restore window that ShowRestoreWindowModal shows; set at start-up.
   void SetRestoreWindow(Win32RestoreView* restore);
@@ -50,6 +52,8 @@ class Win32WizardView : public WizardView, public BaseWindow<Win32WizardView> {
 
   HWND ControlHandle(Ctl control) const { return controls_.Handle(control); }
   HFONT Font() const { return controls_.font(); }
+  // The DPI the window is laid out at.
+  int Dpi() const { return controls_.dpi(); }
   MessageLoop& loop() { return loop_; }
 
   // WizardView
@@ -77,6 +81,10 @@ class Win32WizardView : public WizardView, public BaseWindow<Win32WizardView> {
  private:
   void PressButton(HWND button, Ctl control);
   void RequestClose();
+  // Moved to a monitor of another DPI: laid out again at `dpi`.
+  void OnDpiChanged(int dpi, const RECT& suggested);
+  // Resizes the window so that its client area has that size.
+  void FitClientArea(int width, int height);
 
   std::string title_;
   WizardControls controls_;

@@ -46,7 +46,7 @@ int RunWizard(const std::string& title, velkor::platform::Platform& platform, HI
   Win32RestoreView restore_view(title);
   velkor::ui::RestoreWindow restore(restore_view, platform);
   restore_view.OnRestorePressed([&restore] { restore.OnRestorePressed(); });
-  restore_view.Create(view.Handle(), view.Font(), icon);
+  restore_view.Create(view.Handle(), icon);
   view.SetRestoreWindow(&restore_view);
 
   view.Show(show_command == SW_SHOWDEFAULT ? SW_SHOWNORMAL : show_command);
@@ -76,9 +76,10 @@ int WINAPI wWinMain(HINSTANCE instance, HINSTANCE, PWSTR, int show_command) {
   // Shared: the icon belongs to the window classes and is never destroyed.
   auto icon = static_cast<HICON>(LoadImageW(instance, MAKEINTRESOURCEW(IDI_SIHIRBAZ), IMAGE_ICON,
                                             32, 32, LR_DEFAULTCOLOR | LR_SHARED));
-  // The logo is stretched into its 33 x 33 box once, when loaded.
+  // The logo at its own size; the window resizes it smoothly into its box at
+  // the display's DPI.
   auto logo = static_cast<HBITMAP>(
-      LoadImageW(instance, MAKEINTRESOURCEW(IDB_LOGO), IMAGE_BITMAP, 33, 33, LR_DEFAULTCOLOR));
+      LoadImageW(instance, MAKEINTRESOURCEW(IDB_LOGO), IMAGE_BITMAP, 0, 0, LR_CREATEDIBSECTION));
   const int exit_code = RunWizard(title, platform, icon, logo, show_command);
   if (logo) DeleteObject(logo);
   return exit_code;

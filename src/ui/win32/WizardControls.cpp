@@ -4,6 +4,7 @@
 #include "ui/Layout.h"
 #include "ui/win32/BaseWindow.h"
 #include "ui/win32/ControlFactory.h"
+#include "ui/win32/LayoutImages.h"
 #include "ui/win32/LateLibraries.h"
 
 namespace velkor::ui::win32 {
@@ -59,13 +60,6 @@ bool RegisterPanelClass() {
   return RegisterClassExW(&wc) != 0;
 }
 
-HFONT MakeFont(bool bold) {
-  const FormSpec& form = WizardForm();
-  return CreateFontW(form.font_height, 0, 0, 0, bold ? FW_BOLD : FW_NORMAL, FALSE, FALSE, FALSE,
-                     DEFAULT_CHARSET, OUT_DEFAULT_PRECIS, CLIP_DEFAULT_PRECIS, DEFAULT_QUALITY,
-                     DEFAULT_PITCH | FF_SWISS, Wide(form.font_name).c_str());
-}
-
 // Window class and styles of each kind of control.
 void StyleFor(const ControlSpec& spec, ControlArgs& args) {
   switch (spec.kind) {
@@ -112,13 +106,18 @@ void StyleFor(const ControlSpec& spec, ControlArgs& args) {
 WizardControls::~WizardControls() {
   if (font_) DeleteObject(font_);
   if (bold_font_) DeleteObject(bold_font_);
+  // The picture control, if it still lives, shows a bitmap that is gone from
+  // here on; it is only ever destroyed with the form, before this object.
+  if (logo_) DeleteObject(logo_);
 }
 
-bool WizardControls::Create(HWND form, HBITMAP logo) {
+bool WizardControls::Create(HWND form, HBITMAP logo, int dpi) {
   if (!RegisterPanelClass()) return false;
-  font_ = MakeFont(false);
-  bold_font_ = MakeFont(true);
-  for (const ControlSpec& spec : WizardLayout()) {
+  dpi_ = dpi;
+  logo_source_ = logo;
+  font_ = CreateLayoutFont(dpi, false);
+  bold_font_ = CreateLayoutFont(dpi, true);
+  for (const ControlSpec& spec : WizardLayoutAt(dpi)) {
     ControlArgs args;
     args.parent = spec.parent == kForm ? form : Handle(spec.parent);
     args.text = Wide(spec.text);
@@ -136,14 +135,46 @@ bool WizardControls::Create(HWND form, HBITMAP logo) {
     handles_[spec.id] = control;
     controls_[control] = spec.id;
     if (spec.kind == Kind::GroupBox) SetWindowSubclassLate(control, GroupBoxProc, 0, 0);
-    if (spec.kind == Kind::Picture && logo) {
-      SendMessageW(control, STM_SETIMAGE, IMAGE_BITMAP, reinterpret_cast<LPARAM>(logo));
-      SetWindowPos(control, nullptr, spec.left, spec.top, spec.width, spec.height,
-                   SWP_NOZORDER | SWP_NOACTIVATE);
-    }
+    if (spec.kind == Kind::Picture) ShowLogo(control, spec.width, spec.height);
     if (spec.kind == Kind::Label && !spec.fixed_size) FitLabel(spec.id);
   }
   return true;
+}
+
+void WizardControls::Rescale(int dpi) {
+  HFONT old_font = font_;
+  HFONT old_bold_font = bold_font_;
+  dpi_ = dpi;
+  font_ = CreateLayoutFont(dpi, false);
+  bold_font_ = CreateLayoutFont(dpi, true);
+  for (const ControlSpec& spec : WizardLayoutAt(dpi)) {
+    HWND control = Handle(spec.id);
+    if (!control) continue;
+    SendMessageW(control, WM_SETFONT, reinterpret_cast<WPARAM>(spec.bold ? bold_font_ : font_),
+                 FALSE);
+    SetWindowPos(control, nullptr, spec.left, spec.top, spec.width, spec.height,
+                 SWP_NOZORDER | SWP_NOACTIVATE);
+    if (spec.kind == Kind::Picture) ShowLogo(control, spec.width, spec.height);
+    if (spec.kind == Kind::Label && !spec.fixed_size) FitLabel(spec.id);
+    InvalidateRect(control, nullptr, TRUE);
+  }
+  // No control uses the old fonts any more.
+  if (old_font) DeleteObject(old_font);
+  if (old_bold_font) DeleteObject(old_bold_font);
+}
+
+void WizardControls::ShowLogo(HWND control, int box_width, int box_height) {
+  HBITMAP resized = ResizedBitmap(logo_source_, box_width, box_height);
+  if (!resized) return;
+  auto previous = reinterpret_cast<HBITMAP>(
+      SendMessageW(control, STM_SETIMAGE, IMAGE_BITMAP, reinterpret_cast<LPARAM>(resized)));
+  // The control hands back what it showed: ours, or a copy of its own.
+  if (previous && previous != logo_) DeleteObject(previous);
+  if (logo_) DeleteObject(logo_);
+  logo_ = resized;
+  // The box is the layout's, whatever the control makes of the bitmap.
+  SetWindowPos(control, nullptr, 0, 0, box_width, box_height,
+               SWP_NOMOVE | SWP_NOZORDER | SWP_NOACTIVATE);
 }
 
 HWND WizardControls::Handle(Ctl control) const {

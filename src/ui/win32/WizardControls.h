@@ -18,9 +18,14 @@ class WizardControls {
   WizardControls(const WizardControls&) = delete;
   WizardControls& operator=(const WizardControls&) = delete;
 
-  // Creates every control of the layout inside `form`, the logo stretched
-  // into its box. The controls go with the form; the fonts with this object.
-  bool Create(HWND form, HBITMAP logo);
+  // Creates every control of the layout at `dpi` inside `form`. `logo` is
+  // the logo's picture at any size, kept by the caller while the controls
+  // live; it is resized smoothly into its box. The controls go with the form;
+  // the fonts and the resized logo with this object.
+  bool Create(HWND form, HBITMAP logo, int dpi);
+  // Lays every control out again at `dpi`: places, sizes, fonts and logo.
+  void Rescale(int dpi);
+  int dpi() const { return dpi_; }
 
   // The control's window; nullptr for a control the layout lacks.
   HWND Handle(Ctl control) const;
@@ -37,10 +42,16 @@ class WizardControls {
   static int IdOf(Ctl control) { return kFirstId + static_cast<int>(control); }
 
  private:
+  // Gives the logo's control the source resized to `box_width` x `box_height`.
+  void ShowLogo(HWND control, int box_width, int box_height);
+
   std::map<Ctl, HWND> handles_;
   std::map<HWND, Ctl> controls_;
   HFONT font_ = nullptr;
   HFONT bold_font_ = nullptr;
+  HBITMAP logo_source_ = nullptr;
+  HBITMAP logo_ = nullptr;
+  int dpi_ = 96;
 };
 
 }  // namespace velkor::ui::win32

@@ -1,0 +1,15 @@
+// The fonts and the logo of the layout, made for a DPI.
+#pragma once
+#include <windows.h>
+
+namespace velkor::ui::win32 {
+
+// The layout's font (bold or not) at `dpi`; the caller deletes it.
+HFONT CreateLayoutFont(int dpi, bool bold);
+
+// A copy of `source` at `width` x `height`, resized smoothly (each pixel the
+// average of what it covers); nullptr when it cannot be made. The caller
+// deletes it.
+HBITMAP ResizedBitmap(HBITMAP source, int width, int height);
+
+}  // namespace velkor::ui::win32
