@@ -34,6 +34,9 @@ class MemoryIni : public platform::IniFile {
                          const std::string& fallback) override {
     return MemoryFiles::ReadIni(content_, section, key, fallback);
   }
+  bool HasSection(const std::string& section) override {
+    return MemoryFiles::IniHasSection(content_, section);
+  }
 
  private:
   MemoryFiles& owner_;
@@ -71,12 +74,35 @@ void MemoryFiles::AddFile(const std::string& path, const std::string& content) {
 void MemoryFiles::RemoveFile(const std::string& path) { files.erase(Norm(path)); }
 
 bool MemoryFiles::FileExists(const std::string& path) {
+  return LookAt(path).kind == platform::PathLook::File;
+}
+
+platform::PathLook MemoryFiles::LookAt(const std::string& path) {
   exists_asked.push_back(path);
   // The file system accepts a doubled backslash inside a path.
   std::string p;
   for (char c : path)
     if (!(c == '\\' && !p.empty() && p.back() == '\\')) p += c;
-  return files.count(Norm(p)) != 0;
+  const auto refused = unreachable.find(Norm(p));
+  if (refused != unreachable.end()) return {platform::PathLook::Unreachable, refused->second};
+  if (files.count(Norm(p))) return {platform::PathLook::File, ""};
+  if (folders.count(Norm(p))) return {platform::PathLook::Folder, ""};
+  return {platform::PathLook::Absent, ""};
+}
+
+bool MemoryFiles::IniHasSection(const std::string& content, const std::string& section) {
+  std::size_t pos = 0;
+  while (pos <= content.size()) {
+    const auto end = content.find('\n', pos);
+    const std::string line =
+        TrimSpaces(content.substr(pos, end == std::string::npos ? std::string::npos : end - pos));
+    pos = end == std::string::npos ? content.size() + 1 : end + 1;
+    const auto close = line.find(']');
+    if (!line.empty() && line[0] == '[' && close != std::string::npos &&
+        LowerAscii(TrimSpaces(line.substr(1, close - 1))) == LowerAscii(section))
+      return true;
+  }
+  return false;
 }
 
 std::unique_ptr<platform::IniFile> MemoryFiles::OpenIni(const std::string& path) {

@@ -30,8 +30,14 @@ class MemoryFiles : public platform::FileSystem {
   void AddFile(const std::string& path, const std::string& content = "");
   void AddFolder(const std::string& path) { folders.insert(Norm(path)); }
   void RemoveFile(const std::string& path);
+  // Paths the system cannot look at, with its text for why.
+  std::map<std::string, std::string> unreachable;  // normalised path -> error text
+  void MakeUnreachable(const std::string& path, const std::string& error) {
+    unreachable[Norm(path)] = error;
+  }
 
   bool FileExists(const std::string& path) override;
+  platform::PathLook LookAt(const std::string& path) override;
   std::unique_ptr<platform::IniFile> OpenIni(const std::string& path) override;
   std::optional<std::string> ReadBytes(const std::string& path, std::size_t limit) override;
   // The fake system's ANSI code page is 1254 (Turkish) for its letters; the
@@ -43,6 +49,7 @@ class MemoryFiles : public platform::FileSystem {
   // one pair of enclosing quotes dropped, at most 2047 characters.
   static std::string ReadIni(const std::string& content, const std::string& section,
                              const std::string& key, const std::string& fallback);
+  static bool IniHasSection(const std::string& content, const std::string& section);
   static std::string Norm(const std::string& path);
 };
 
