@@ -35,9 +35,9 @@ namespace {
 
 using probes::Login;
 
-bool AdminToMaster(ui::WizardWindow& w) { return w.Connect(Login::AdminToSystemDatabase); }
-bool ApplicationToVelkor(ui::WizardWindow& w) { return w.Connect(Login::Application); }
-bool VelkorListed(ui::WizardWindow& w) { return w.ProductDatabaseListed(); }
+bool AdminToMaster(ui::WizardWindow& w) { return w.Connect(Login::AdminToSystemDatabase).ok; }
+bool ApplicationToVelkor(ui::WizardWindow& w) { return w.Connect(Login::Application).ok; }
+bool VelkorListed(ui::WizardWindow& w) { return w.ProductDatabaseListed().ok; }
 
 const char kConnected[] = "Bağlantı Sağlandı";
 const char kNotConnected[] = "Bağlantı Sağlanamadı";
