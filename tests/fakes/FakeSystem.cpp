@@ -83,7 +83,8 @@ platform::PathLook MemoryFiles::LookAt(const std::string& path) {
   std::string p;
   for (char c : path)
     if (!(c == '\\' && !p.empty() && p.back() == '\\')) p += c;
-  const auto refused = unreachable.find(Norm(p));
+  auto refused = unreachable.find(Norm(path));
+  if (refused == unreachable.end()) refused = unreachable.find(Norm(p));
   if (refused != unreachable.end()) return {platform::PathLook::Unreachable, refused->second};
   if (files.count(Norm(p))) return {platform::PathLook::File, ""};
   if (folders.count(Norm(p))) return {platform::PathLook::Folder, ""};
@@ -210,10 +211,39 @@ void FakeConnection::Open() {
   const auto account = server_.accounts.find(login);
   bool catalog_exists = false;
   for (const auto& name : server_.databases) catalog_exists |= name == catalog;
-  const bool ok = server_.reachable && source == server_.server &&
-                  account != server_.accounts.end() && account->second.password == password &&
-                  catalog_exists &&
+  const bool answers = server_.reachable && source == server_.server;
+  const bool logs_in =
+      answers && account != server_.accounts.end() && account->second.password == password;
+  const bool ok = logs_in && catalog_exists &&
                   (account->second.catalogs.empty() || account->second.catalogs.count(catalog));
+  if (!ok && server_.driver_records && server_.open_fault.empty()) {
+    server_.log.push_back("open failed " + text_);
+    const platform::DbDiagnostic unable{"08001", 0,
+                                        "[FreeTDS][SQL Server]Unable to connect to data source"};
+    if (!answers)
+      throw platform::DbError(
+          platform::DbCall::Open,
+          {{"08S01", 20009,
+            "[FreeTDS][SQL Server]Unable to connect: Adaptive Server is unavailable or does not "
+            "exist"},
+           unable},
+          "");
+    if (!logs_in)
+      throw platform::DbError(
+          platform::DbCall::Open,
+          {{"42000", 18456, "[FreeTDS][SQL Server]Login failed for user '" + login + "'."}, unable},
+          "");
+    throw platform::DbError(platform::DbCall::Open,
+                            {{"42000", 4060,
+                              "[FreeTDS][SQL Server]Cannot open database \"" + catalog +
+                                  "\" requested by the login. The login failed."},
+                             unable},
+                            "");
+  }
+  if (!server_.open_fault.empty()) {
+    server_.log.push_back("open failed " + text_);
+    throw platform::DbError(platform::DbCall::Open, server_.open_fault, "open failed");
+  }
   if (!ok) {
     server_.log.push_back("open failed " + text_);
     throw platform::AppError("Login failed for user '" + login + "'.");
@@ -236,6 +266,8 @@ std::unique_ptr<platform::RowSet> FakeConnection::Query(const std::string& sql) 
   server_.queried_over.push_back(text_);
   if (!open_) throw platform::AppError("Operation is not allowed when the object is closed");
   if (server_.listing_fails) throw platform::AppError("Query timeout expired");
+  if (!server_.listing_fault.empty())
+    throw platform::DbError(platform::DbCall::Statement, server_.listing_fault, "query failed");
   return std::make_unique<ListedRows>(server_.databases, !server_.listing_without_name_column);
 }
 

@@ -12,6 +12,7 @@
 #include "fakes/FakeThreads.h"
 #include "fakes/FakeView.h"
 #include "fakes/MemoryRegistry.h"
+#include "platform/DbError.h"
 #include "platform/Platform.h"
 #include "ui/WizardWindow.h"
 
@@ -83,6 +84,15 @@ struct FakeDbServer {
   bool reachable = true;
   std::map<std::string, Account> accounts;
   std::vector<std::string> databases{"master", "tempdb", "model", "msdb"};
+  // Failed opens raise what FreeTDS gives against our test server (DbError
+  // with its records: 20009 for a server that does not answer, 18456 for a
+  // login, 4060 for a database) instead of the plain "Login failed" text.
+  bool driver_records = false;
+  // Set: every open fails with these records, as the driver gives them
+  // (DbError); otherwise a failed open raises "Login failed for user '<login>'."
+  std::vector<platform::DbDiagnostic> open_fault;
+  // Set: the listing fails with these records (DbError).
+  std::vector<platform::DbDiagnostic> listing_fault;
   bool listing_fails = false;
   bool listing_without_name_column = false;
   std::optional<std::string> execute_error;  // statement failure text
