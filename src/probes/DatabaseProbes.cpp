@@ -96,6 +96,8 @@ std::string DescribeConnection(const std::string& connectionString) {
   std::string text = "data source " + ValueOf(connectionString, "Data Source");
   if (profile::LowerCaseText(ValueOf(connectionString, "Integrated Security")) == "sspi")
     text += ", Windows login";
+  else if (ValueOf(connectionString, "User ID").empty())
+    text += ", login (none)";
   else
     text += ", login " + ValueOf(connectionString, "User ID");
   return text + ", database " + ValueOf(connectionString, "Initial Catalog");

@@ -1,6 +1,7 @@
 #!/usr/bin/env python3
-"""Reads a /check JSON report with Python's json module and checks it field by
-field against what the scenario set up:
+"""Reads a /check JSON report with Python's json module, validates it against
+docs/check-report.schema.json and checks it field by field against what the
+scenario set up:
 
   check_report.py REPORT.json EXIT_CODE_FILE KIND [TEXT_REPORT]
 
@@ -13,6 +14,11 @@ import json
 import os
 import re
 import sys
+
+import jsonschema
+
+SCHEMA = os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "..", "docs",
+                      "check-report.schema.json")
 
 failures = 0
 
@@ -34,6 +40,10 @@ def main():
     exit_code = int(re.sub(r"\D", "", open(exit_path).read()))
     server = os.environ.get("REPORT_SERVER", "")
 
+    schema = json.load(open(SCHEMA))
+    jsonschema.Draft202012Validator.check_schema(schema)
+    problems = [e.message for e in jsonschema.Draft202012Validator(schema).iter_errors(doc)]
+    check("the document follows docs/check-report.schema.json", [], problems)
     check("top-level fields", ["error", "exit_code", "format", "other_errors", "rows", "system",
                                "time", "version"], sorted(doc))
     check("format", "velkor-check-report/1", doc["format"])
