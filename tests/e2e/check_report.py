@@ -90,7 +90,7 @@ def main():
     elif kind == "stopped":
         # The ZUV key holding the number is there: row 1 passes.
         check("outcomes", ["pass", "fail", "fail", "not run"] + ["not run"] * 9, outcomes)
-        check("exit code", 0x80000000 | 0x1FF0 | 0x6, doc["exit_code"])
+        check("exit code", 0x2000 | 0x1FF0 | 0x6, doc["exit_code"])
         check("error", "Invalid data type for 'SERVER'", doc["error"])
         check("row 4 text", "", texts[3])
     elif kind == "wrong_sa_no_velkor":

@@ -81,9 +81,9 @@ report wrong_sa_no_velkor wrong_sa_no_velkor "$app_dir/wrong_sa_no_velkor.txt"
 cp "$app_dir/wrong_sa_no_velkor.txt" "$out/"
 check "the JSON run printed nothing" "" "$(cat "$out/wrong_sa_no_velkor.console")"
 
-# An unknown format: the usage text and exit code 2, nothing written.
+# An unknown format: the usage text and the usage exit code alone, nothing written.
 check_run unknown_format /format xml /out "$(win unknown.json)"
-check "unknown format: exit code 2" 2 "$(tr -dc 0-9 <"$app_dir/unknown_format.exit")"
+check "unknown format: exit code 32768" 32768 "$(tr -dc 0-9 <"$app_dir/unknown_format.exit")"
 check "unknown format: usage text" 1 "$(grep -c 'unknown report format: xml' "$out/unknown_format.console")"
 check "unknown format: no report file" no "$([ -e "$app_dir/unknown.json" ] && echo yes || echo no)"
 

@@ -178,8 +178,8 @@ TEST(JsonReport, WrongTypeStop) {
   const auto result = ui::RunUnattendedCheck(h.platform, ui::ReportFormat::Json);
   const json doc = json::parse(result.report);
   ExpectWellFormed(doc, result);
-  EXPECT_EQ(result.exit_code, (1u << 31) | 0x1FF0u | 0x5u);
-  EXPECT_EQ(doc.at("exit_code"), 2147491829u);
+  EXPECT_EQ(result.exit_code, ui::kRunStoppedBit | 0x1FF0u | 0x5u);
+  EXPECT_EQ(doc.at("exit_code"), 8192u + 8176u + 5u);
   EXPECT_EQ(doc.at("error"), "Invalid data type for 'Path'");
   const std::vector<std::string> expected = {"fail",    "pass",    "fail",    "info",    "not run",
                                              "not run", "not run", "not run", "not run", "not run",
