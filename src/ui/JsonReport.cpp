@@ -3,6 +3,7 @@
 #include <cstdio>
 
 #include "profile/Json.h"
+#include "profile/Text.h"
 
 namespace velkor::ui {
 
@@ -15,6 +16,10 @@ std::string Iso8601(const platform::UtcTime& time) {
 
 std::string FormatJsonReport(const RunReport& report, const std::string& version,
                              const platform::UtcTime& time) {
+  // Every text as the text report writes it (profile::VisibleText): a tool
+  // reads the same characters, and no value from the system hides what it
+  // holds behind a control or bidirectional character.
+  const auto shown = [](const std::string& text) { return profile::VisibleText(text); };
   profile::JsonWriter json;
   json.BeginObject();
   json.Key("format").String(kJsonReportFormat);
@@ -24,27 +29,27 @@ std::string FormatJsonReport(const RunReport& report, const std::string& version
   for (const auto& row : report.rows) {
     json.BeginObject();
     json.Key("number").Number(row.step);
-    json.Key("caption").String(row.caption);
-    json.Key("text").String(row.text);
+    json.Key("caption").String(shown(row.caption));
+    json.Key("text").String(shown(row.text));
     json.Key("outcome").String(OutcomeWord(row.result));
     json.Key("reason");
     if (row.reason.empty())
       json.Null();
     else
-      json.String(row.reason);
+      json.String(shown(row.reason));
     json.EndObject();
   }
   json.EndArray();
   json.Key("system").BeginArray();
-  for (const auto& line : report.system) json.String(line);
+  for (const auto& line : report.system) json.String(shown(line));
   json.EndArray();
   json.Key("error");
   if (report.stop_error.empty())
     json.Null();
   else
-    json.String(report.stop_error);
+    json.String(shown(report.stop_error));
   json.Key("other_errors").BeginArray();
-  for (const auto& error : report.other_errors) json.String(error);
+  for (const auto& error : report.other_errors) json.String(shown(error));
   json.EndArray();
   json.Key("exit_code").Number(ExitCodeOf(report));
   json.EndObject();

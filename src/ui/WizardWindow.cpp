@@ -128,7 +128,9 @@ void WizardWindow::Explain(int row, const std::string& reason) {
   const std::string safe =
       profile::WithoutSecrets(reason, {settings_.SaPassword(), settings_.AppPassword()});
   reasons_[row] = safe;
-  view_.SetTip(RowField(row), safe);
+  // The tip is one line that shows what the reason holds, as the reports
+  // write it: a value from the system cannot break it or reorder it.
+  view_.SetTip(RowField(row), profile::VisibleText(safe));
 }
 
 std::string WizardWindow::Reason(int row) const {

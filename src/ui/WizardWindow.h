@@ -81,7 +81,8 @@ class WizardWindow {
   void ShowOutcome(int row, const StepOutcome& outcome);
   std::string RowText(int row);
   // Keeps why the row failed beside its field and shows it as the field's
-  // tip; every password of the settings is taken out first.
+  // tip (one line, written as profile::VisibleText writes it); every password
+  // of the settings is taken out first.
   void Explain(int row, const std::string& reason);
   // Why the row failed, as its check found it; empty for a row that passed,
   // was written since, or never failed.

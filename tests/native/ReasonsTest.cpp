@@ -11,6 +11,7 @@
 
 #include "fakes/FakeSystem.h"
 #include "profile/ProductProfile.h"
+#include "ui/JsonReport.h"
 #include "ui/Report.h"
 
 namespace velkor {
@@ -478,6 +479,24 @@ TEST(ReasonSecrets, APathHoldingAPasswordIsNotInTheReason) {
   h.Run([](ui::WizardWindow& w) { w.PresentRow(6); });
   EXPECT_EQ(h.window().Reason(6), "file C:\\***\\VELKOR.EXE is absent");
   EXPECT_EQ(h.view.tips[ui::RowField(6)], "file C:\\***\\VELKOR.EXE is absent");
+}
+
+// A path holding a line break and a right-to-left override: the reason keeps
+// it exactly, and the tip, the text report and the JSON report show it on one
+// line as escapes, in the order it has.
+TEST(ReasonText, ControlAndBidiCharactersAreShownAsEscapesInTheTipAndReports) {
+  Harness h;
+  Folder(h, "C:\\A\nB\xE2\x80\xAE\\");
+  h.Run([](ui::WizardWindow& w) { w.PresentRow(6); });
+  EXPECT_EQ(h.window().Reason(6), "file C:\\A\nB\xE2\x80\xAE\\VELKOR.EXE is absent");
+  const std::string shown = "file C:\\A\\nB\\u202e\\VELKOR.EXE is absent";
+  EXPECT_EQ(h.view.tips[ui::RowField(6)], shown);
+  const auto report = ui::CollectReport(h.view, h.window().rows_shown(), h.window().reasons());
+  EXPECT_NE(ui::FormatReport(report).find("\r\n    Reason: " + shown + "\r\n"),
+            std::string::npos);
+  EXPECT_NE(ui::FormatJsonReport(report, "1.0.0.0", {})
+                .find("\"reason\": \"file C:\\\\A\\\\nB\\\\u202e\\\\VELKOR.EXE is absent\""),
+            std::string::npos);
 }
 
 }  // namespace
