@@ -17,6 +17,18 @@ class IniFile {
   // A missing file, section or key gives `fallback`.
   virtual std::string ReadString(const std::string& section, const std::string& key,
                                  const std::string& fallback) = 0;
+  // Whether the section is in the file (its name without regard to case); a
+  // missing or unreadable file has none.
+  virtual bool HasSection(const std::string& section) = 0;
+  // Whether ReadString finds the key: it gives neither of two fallbacks that
+  // no value can be.
+  bool HasKey(const std::string& section, const std::string& key);
+};
+
+// What stands at a path.
+struct PathLook {
+  enum Kind { File, Folder, Absent, Unreachable } kind = Absent;
+  std::string error;  // Unreachable: the system's text for why
 };
 
 class FileSystem {
@@ -24,6 +36,10 @@ class FileSystem {
   virtual ~FileSystem() = default;
   // True only for an existing file, never for a folder of that name.
   virtual bool FileExists(const std::string& path) = 0;
+  // What is at `path`, looked at as FileExists looks (File exactly when it
+  // would answer true): a file, a folder, nothing, or a path the system could
+  // not look at (no access, no such network path, a name it rejects).
+  virtual PathLook LookAt(const std::string& path) = 0;
   virtual std::unique_ptr<IniFile> OpenIni(const std::string& path) = 0;
   // The bytes of a file; nullopt when it cannot be read or holds more than
   // `limit` bytes.

@@ -77,6 +77,14 @@ bool RegistryAccess::OpenPath(const std::string& path, bool create) {
   return true;
 }
 
+KeyOpening RegistryAccess::OpenExisting(const std::string& path) {
+  KeyOpening opening = backend_.OpenExisting(root_, FromRoot(path));
+  if (opening.key == kNoKey) return opening;
+  ClosePath();
+  key_ = opening.key;
+  return opening;
+}
+
 bool RegistryAccess::HasValue(const std::string& name) {
   if (key_ == kNoKey) return false;
   return backend_.QueryInfo(key_, name).exists;

@@ -20,6 +20,9 @@ class RegistryAccess {
   RegRoot Root() const { return root_; }
   // On success the key becomes the open key; on failure the previous one stays open.
   bool OpenPath(const std::string& path, bool create);
+  // As OpenPath(path, false), saying why the key did not open (the returned
+  // key, when there is one, belongs to this object as its open key).
+  KeyOpening OpenExisting(const std::string& path);
   bool HasValue(const std::string& name);
   // String or expandable string, cut at its first NUL, not expanded. Absent
   // value, value without data or no open key: "". Raises AppError

@@ -39,12 +39,21 @@ struct ValueData {
   std::vector<std::uint8_t> bytes;
 };
 
+// What became of opening an existing key: the key, or why there is none.
+struct KeyOpening {
+  KeyHandle key = kNoKey;
+  bool absent = false;  // no key: it does not exist
+  std::string error;    // no key for another reason: the system's text for it
+};
+
 class RegistryBackend {
  public:
   virtual ~RegistryBackend() = default;
   // Opens (with create, creates first) the key with full access; kNoKey when
   // it does not exist, cannot be created or full access is refused.
   virtual KeyHandle Open(RegRoot root, const std::string& path, bool create) = 0;
+  // Opens the key as Open(root, path, false) does, and says why it did not.
+  virtual KeyOpening OpenExisting(RegRoot root, const std::string& path) = 0;
   virtual void Close(KeyHandle key) = 0;
   virtual ValueInfo QueryInfo(KeyHandle key, const std::string& name) = 0;
   // Reads at most `capacity` bytes; a value that grew past it is not ok.

@@ -9,6 +9,12 @@
 
 namespace velkor::platform {
 
+// A moment of the calendar in UTC, to the second.
+struct UtcTime {
+  int year = 1970, month = 1, day = 1, hour = 0, minute = 0, second = 0;
+};
+
+// The threads and the clocks of the system.
 class Threads {
  public:
   virtual ~Threads() = default;
@@ -18,6 +24,8 @@ class Threads {
   // A steady count of milliseconds for deadlines; it wraps, so only the
   // difference of two readings means anything.
   virtual std::uint32_t TickMs() = 0;
+  // The calendar time now, in UTC: for reports, never for deadlines.
+  virtual UtcTime UtcNow() = 0;
   // Blocks the calling thread for about `milliseconds`.
   virtual void SleepMs(std::uint32_t milliseconds) = 0;
   // Blocks the calling thread until work started here ends (any work; an

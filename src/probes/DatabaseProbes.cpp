@@ -5,7 +5,9 @@
 #include <exception>
 
 #include "platform/ConnectionString.h"
+#include "platform/DbError.h"
 #include "profile/ProductProfile.h"
+#include "profile/Text.h"
 
 namespace velkor::probes {
 
@@ -47,6 +49,38 @@ std::uint32_t Remaining(platform::Threads& threads, std::uint32_t start, std::ui
   return elapsed >= total ? 0 : total - elapsed;
 }
 
+std::string ValueOf(const std::string& connectionString, const char* keyword) {
+  std::string value;
+  for (const auto& [k, v] : platform::ParseConnectionString(connectionString))
+    if (profile::LowerCaseText(k) == profile::LowerCaseText(keyword)) value = v;
+  return value;
+}
+
+// A reason about a connection never holds its password.
+std::string Secure(const std::string& reason, const std::string& connectionString) {
+  return profile::WithoutSecrets(reason, {ValueOf(connectionString, "Password")});
+}
+
+// What the driver said of a failed call: its records, or the error's text.
+std::string DriverSaid(const std::exception& error) {
+  const auto* db = dynamic_cast<const platform::DbError*>(&error);
+  if (db && !db->records().empty()) return "driver: " + platform::DescribeRecords(db->records());
+  return std::string("error: ") + error.what();
+}
+
+platform::DbStage StageOfError(const std::exception& error) {
+  const auto* db = dynamic_cast<const platform::DbError*>(&error);
+  return db ? db->stage() : platform::DbStage::Unknown;
+}
+
+std::string WhyNotOpened(const std::string& connectionString, const std::exception& error) {
+  const platform::DbStage stage = StageOfError(error);
+  const std::string what = stage == platform::DbStage::Unknown ? std::string("connection failed")
+                                                               : platform::StageWords(stage);
+  return Secure(what + ": " + DescribeConnection(connectionString) + "; " + DriverSaid(error),
+                connectionString);
+}
+
 }  // namespace
 
 struct ProductDatabase::Opening {
@@ -55,7 +89,19 @@ struct ProductDatabase::Opening {
   std::uint32_t started = 0;
   std::atomic<bool> opened{false};
   std::atomic<int> state{kRunning};
+  std::string failure;  // why it did not open; written before `state` leaves kRunning
 };
+
+std::string DescribeConnection(const std::string& connectionString) {
+  std::string text = "data source " + ValueOf(connectionString, "Data Source");
+  if (profile::LowerCaseText(ValueOf(connectionString, "Integrated Security")) == "sspi")
+    text += ", Windows login";
+  else if (ValueOf(connectionString, "User ID").empty())
+    text += ", login (none)";
+  else
+    text += ", login " + ValueOf(connectionString, "User ID");
+  return text + ", database " + ValueOf(connectionString, "Initial Catalog");
+}
 
 std::string ConnectionStringFor(Login login, const profile::Settings& settings,
                                 const std::string& serverName) {
@@ -105,8 +151,9 @@ std::shared_ptr<ProductDatabase::Opening> ProductDatabase::StartOpening(
     try {
       opening->connection->Open();
       opened = true;
-    } catch (const std::exception&) {
+    } catch (const std::exception& error) {
       // Any failure of the open is a result, not an error.
+      opening->failure = WhyNotOpened(opening->connection_string, error);
     }
     opening->opened.store(opened, std::memory_order_release);
     if (ThreadEndsFirst(opening->state)) return;
@@ -118,21 +165,27 @@ std::shared_ptr<ProductDatabase::Opening> ProductDatabase::StartOpening(
   return opening;
 }
 
-bool ProductDatabase::Adopt(const std::shared_ptr<Opening>& opening, platform::Waiter& waiter) {
+Finding ProductDatabase::Adopt(const std::shared_ptr<Opening>& opening,
+                               platform::Waiter& waiter) {
   const std::uint32_t deadline = Millis(connect_seconds_) + kGraceMs;
   waiter.WaitUntil([&] { return opening->state.load() != kRunning; },
                    Remaining(threads_, opening->started, deadline));
   if (WindowKeeps(opening->state)) {
     connection_ = opening->connection;
-    return opening->opened.load(std::memory_order_acquire);
+    if (opening->opened.load(std::memory_order_acquire)) return Found();
+    return NotFound(opening->failure);
   }
   // Past our deadline: the window goes on with a connection that is closed,
   // as after any failed open, and the opening thread frees its own.
   connection_ = NewConnection(opening->connection_string);
-  return false;
+  return NotFound(Secure("timed out: the driver had not answered " + std::to_string(deadline / 1000) +
+                             " s after the connection began (the connection time-out and " +
+                             std::to_string(kGraceMs / 1000) + " s more), so the wizard gave it up; " +
+                             DescribeConnection(opening->connection_string),
+                         opening->connection_string));
 }
 
-bool ProductDatabase::Connect(const std::string& connectionString, platform::Waiter& waiter) {
+Finding ProductDatabase::Connect(const std::string& connectionString, platform::Waiter& waiter) {
   // Closing is not guarded: its error ends the handler.
   if (connection_->IsOpen()) connection_->Close();
   return Adopt(StartOpening(connectionString), waiter);
@@ -148,8 +201,8 @@ bool ProductDatabase::HasAhead(const std::string& connectionString) const {
   });
 }
 
-bool ProductDatabase::ConnectAhead(const std::string& connectionString,
-                                   platform::Waiter& waiter) {
+Finding ProductDatabase::ConnectAhead(const std::string& connectionString,
+                                      platform::Waiter& waiter) {
   const auto found = std::find_if(ahead_.begin(), ahead_.end(),
                                   [&](const std::shared_ptr<Opening>& o) {
                                     return o->connection_string == connectionString;
@@ -170,12 +223,24 @@ void ProductDatabase::DropAhead() {
   }
 }
 
-bool ProductDatabase::ListsProductDatabase(platform::Waiter& waiter) {
-  if (!connection_->IsOpen()) return false;
+Finding ProductDatabase::ListsProductDatabase(platform::Waiter& waiter) {
+  const std::string over = connection_->ConnectionString();
+  if (!connection_->IsOpen()) {
+    if (over.empty()) return NotFound("the server was not asked: no connection had been opened");
+    return NotFound(Secure("the server was not asked: the connection was not open (the last one "
+                           "tried: " + DescribeConnection(over) + ")",
+                           over));
+  }
   struct Listing {
     std::shared_ptr<platform::DbConnection> connection;
     std::atomic<bool> found{false};
     std::atomic<int> state{kRunning};
+    // Written by the listing's thread before `state` leaves kRunning.
+    std::size_t listed = 0;
+    std::string near;  // a name equal to VELKOR but for letter case
+    bool failed = false;
+    platform::DbStage stage = platform::DbStage::Unknown;
+    std::string driver_said;
   };
   auto listing = std::make_shared<Listing>();
   listing->connection = connection_;
@@ -185,13 +250,20 @@ bool ProductDatabase::ListsProductDatabase(platform::Waiter& waiter) {
       // The rows are read and dropped here: nothing of the listing outlives the call.
       auto rows = listing->connection->Query(kListingQuery);
       while (rows->Next()) {
-        if (rows->Field("DATABASE_NAME") == profile::kDatabaseName) {
+        const std::string name = rows->Field("DATABASE_NAME");
+        ++listing->listed;
+        if (name == profile::kDatabaseName) {
           found = true;
           break;
         }
+        if (profile::LowerCaseText(name) == profile::LowerCaseText(profile::kDatabaseName))
+          listing->near = name;
       }
-    } catch (const std::exception&) {
+    } catch (const std::exception& error) {
       // The query refused or timed out, no such column, the connection lost.
+      listing->failed = true;
+      listing->stage = StageOfError(error);
+      listing->driver_said = DriverSaid(error);
     }
     listing->found.store(found, std::memory_order_release);
     if (ThreadEndsFirst(listing->state)) return;
@@ -201,18 +273,48 @@ bool ProductDatabase::ListsProductDatabase(platform::Waiter& waiter) {
   const auto ended = [&] { return listing->state.load() != kRunning; };
   const std::uint32_t started = threads_.TickMs();
   if (!threads_.Start(list)) list();
+  bool cancelled = false;
   if (!waiter.WaitUntil(ended, Millis(command_seconds_))) {
     // Past the command time-out: ask the driver to end it, from a thread of
     // its own, as a driver may hold the caller of a cancel too.
     auto connection = listing->connection;
     threads_.Start([connection] { connection->Cancel(); });
+    cancelled = true;
     waiter.WaitUntil(ended, Remaining(threads_, started, Millis(command_seconds_) + kGraceMs));
   }
-  if (WindowKeeps(listing->state)) return listing->found.load(std::memory_order_acquire);
+  const std::string query = std::string(kListingQuery) + " over the connection of " +
+                            DescribeConnection(over);
+  const std::string timed_out = "listing timed out: no answer within " +
+                                std::to_string(command_seconds_) + " s (the command time-out)";
+  if (WindowKeeps(listing->state)) {
+    if (listing->found.load(std::memory_order_acquire)) return Found();
+    if (!listing->failed) {
+      std::string reason = std::string(profile::kDatabaseName) + " is not among the " +
+                           std::to_string(listing->listed) + " databases that " + query +
+                           " listed";
+      if (!listing->near.empty())
+        reason += " (it lists \"" + listing->near + "\": the name must match exactly)";
+      return NotFound(Secure(reason, over));
+    }
+    std::string what;
+    if (cancelled || listing->stage == platform::DbStage::TimedOut)
+      what = timed_out + ", so it was cancelled";
+    else if (listing->stage == platform::DbStage::StatementFailed)
+      what = "listing refused by the server";
+    else if (listing->stage == platform::DbStage::Unknown)
+      what = "listing failed";
+    else
+      what = std::string("listing failed (") + platform::StageWords(listing->stage) + ")";
+    return NotFound(Secure(what + ": " + query + "; " + listing->driver_said, over));
+  }
   // The driver went on regardless: the connection stays with the listing's
   // thread, and the window goes on with a closed one.
   connection_ = NewConnection(connection_->ConnectionString());
-  return false;
+  return NotFound(Secure(timed_out + ", and the driver had not ended it " +
+                             std::to_string(kGraceMs / 1000) +
+                             " s after the cancel, so the wizard gave it up and closed the "
+                             "connection: " + query,
+                         over));
 }
 
 }  // namespace velkor::probes

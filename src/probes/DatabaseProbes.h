@@ -23,6 +23,7 @@
 
 #include "platform/Database.h"
 #include "platform/Threads.h"
+#include "probes/Finding.h"
 #include "profile/Settings.h"
 
 namespace velkor::probes {
@@ -36,6 +37,10 @@ enum class Login {
 // The product's connection string for `login`, to serverName\VELKOR2010.
 std::string ConnectionStringFor(Login login, const profile::Settings& settings,
                                 const std::string& serverName);
+
+// "data source H\VELKOR2010, login sa, database master": what a connection
+// string of the product's form names, without its password.
+std::string DescribeConnection(const std::string& connectionString);
 
 // The listing of the server's databases; its rows have a DATABASE_NAME column.
 inline constexpr const char* kListingQuery = "EXEC sp_databases";
@@ -56,11 +61,13 @@ class ProductDatabase {
 
   void SetTimeouts(int connect_seconds, int command_seconds);
 
-  // Closes the connection if it is open, then opens `connectionString`. True
+  // Closes the connection if it is open, then opens `connectionString`. Ok
   // when it opened within the connection time-out and the grace; any failure
-  // of the open is a false result. Closing is not guarded: its error reaches
-  // the caller.
-  bool Connect(const std::string& connectionString, platform::Waiter& waiter);
+  // of the open is a result that says why: the data source, login and
+  // database used, the stage that failed as far as the driver tells it, and
+  // the driver's records (never a password: the string's own is taken out).
+  // Closing is not guarded: its error reaches the caller.
+  Finding Connect(const std::string& connectionString, platform::Waiter& waiter);
 
   // Starts opening each of these connections now, side by side, so that a
   // server that does not answer costs one time-out for all of them.
@@ -69,16 +76,17 @@ class ProductDatabase {
   bool HasAhead(const std::string& connectionString) const;
   // As Connect, but the connection is the first opening of that string
   // started ahead, waited for until its own deadline.
-  bool ConnectAhead(const std::string& connectionString, platform::Waiter& waiter);
+  Finding ConnectAhead(const std::string& connectionString, platform::Waiter& waiter);
   // Gives up every opening not taken.
   void DropAhead();
 
   // Lists the databases over the connection as it stands and looks for
-  // VELKOR, compared exactly. False without asking when the connection is
-  // closed, and on any failure of the listing. At the command time-out the
-  // listing is cancelled; a driver that does not end it within the grace
-  // keeps the connection, and the window's connection is then closed.
-  bool ListsProductDatabase(platform::Waiter& waiter);
+  // VELKOR, compared exactly. Not ok without asking when the connection is
+  // closed, and on any failure of the listing, each saying so. At the
+  // command time-out the listing is cancelled; a driver that does not end it
+  // within the grace keeps the connection, and the window's connection is
+  // then closed.
+  Finding ListsProductDatabase(platform::Waiter& waiter);
 
   platform::DbConnection& connection() { return *connection_; }
 
@@ -87,7 +95,7 @@ class ProductDatabase {
  private:
   std::shared_ptr<platform::DbConnection> NewConnection(const std::string& connectionString);
   std::shared_ptr<Opening> StartOpening(const std::string& connectionString);
-  bool Adopt(const std::shared_ptr<Opening>& opening, platform::Waiter& waiter);
+  Finding Adopt(const std::shared_ptr<Opening>& opening, platform::Waiter& waiter);
 
   platform::DbConnectionFactory& factory_;
   platform::Threads& threads_;

@@ -5,6 +5,7 @@
 
 #include "platform/FileSystem.h"
 #include "platform/RegistryBackend.h"
+#include "probes/Finding.h"
 
 namespace velkor::probes {
 
@@ -13,10 +14,21 @@ namespace velkor::probes {
 // With no folder recorded the path is relative to the current folder.
 bool InstalledFileExists(platform::RegistryBackend& registry, platform::FileSystem& files,
                          const char* relative);
+// The same look, and when no file is there, why: the full path, and whether
+// it is absent, a folder or could not be looked at.
+Finding LookForInstalledFile(platform::RegistryBackend& registry, platform::FileSystem& files,
+                             const char* relative);
+
+// Why `path` holds no file, in words: "file P is absent" and the like.
+std::string FileProblem(const std::string& what, const std::string& path,
+                        const platform::PathLook& look);
 
 struct ConnectionServer {
   std::string name;    // the host without the instance part; may be empty
   bool found = false;  // whether the settings file existed (as a file)
+  // Why the name is empty: the file missing (or a folder, or unreachable),
+  // its section or key missing, or the value empty. Empty when a name was read.
+  std::string problem;
 };
 
 // The host of ACILIS.INI [BAGLANTI_STRINGI] SERVER in exeDir. Without the

@@ -6,27 +6,68 @@ namespace velkor::probes {
 
 namespace {
 
-std::string ReadFromKey(platform::RegistryBackend& registry, const profile::RegKeyName& key,
-                        const char* name) {
+const char* RootText(profile::RegRoot root) {
+  switch (root) {
+    case profile::RegRoot::LocalMachine:
+      return "HKEY_LOCAL_MACHINE";
+    case profile::RegRoot::ClassesRoot:
+      return "HKEY_CLASSES_ROOT";
+    case profile::RegRoot::CurrentUser:
+      break;
+  }
+  return "HKEY_CURRENT_USER";
+}
+
+ValueText ReadFromKey(platform::RegistryBackend& registry, const profile::RegKeyName& key,
+                      const char* name) {
   platform::RegistryAccess reg(registry);
   reg.SelectRoot(key.root);
-  if (!reg.OpenPath(key.path, false)) return {};
-  return reg.ReadText(name);
+  const std::string key_text = KeyText(key);
+  const platform::KeyOpening opening = reg.OpenExisting(key.path);
+  if (opening.key == platform::kNoKey)
+    return {"", KeyProblem(key_text, opening) + ", so its value " + name + " was not read"};
+  if (!reg.HasValue(name)) return {"", "registry key " + key_text + " has no value " + name};
+  ValueText read{reg.ReadText(name), ""};
+  if (read.text.empty()) read.why_empty = "value " + std::string(name) + " of registry key " + key_text + " is empty";
+  return read;
 }
 
 }  // namespace
 
-bool KeyExists(platform::RegistryBackend& registry, const profile::RegKeyName& key) {
+std::string KeyText(profile::RegRoot root, const std::string& path) {
+  std::size_t start = 0;
+  while (start < path.size() && path[start] == '\\') ++start;
+  return std::string(RootText(root)) + "\\" + path.substr(start);
+}
+
+std::string KeyText(const profile::RegKeyName& key) { return KeyText(key.root, key.path); }
+
+std::string KeyProblem(const std::string& key_text, const platform::KeyOpening& opening) {
+  if (opening.absent || opening.error.empty()) return "registry key " + key_text + " is absent";
+  return "registry key " + key_text + " could not be opened with full access: " + opening.error;
+}
+
+Finding LookForKey(platform::RegistryBackend& registry, const profile::RegKeyName& key) {
   platform::RegistryAccess reg(registry);
   reg.SelectRoot(key.root);
-  return reg.OpenPath(key.path, false);
+  const platform::KeyOpening opening = reg.OpenExisting(key.path);
+  if (opening.key != platform::kNoKey) return Found();
+  return NotFound(KeyProblem(KeyText(key), opening));
+}
+
+bool KeyExists(platform::RegistryBackend& registry, const profile::RegKeyName& key) {
+  return LookForKey(registry, key).ok;
 }
 
 std::string ReadServerFlag(platform::RegistryBackend& registry) {
-  return ReadFromKey(registry, profile::kZuvKey, profile::kServerValueRead);
+  return ReadFromKey(registry, profile::kZuvKey, profile::kServerValueRead).text;
 }
 
 std::string ReadInstallFolder(platform::RegistryBackend& registry) {
+  return LookUpInstallFolder(registry).text;
+}
+
+ValueText LookUpInstallFolder(platform::RegistryBackend& registry) {
   return ReadFromKey(registry, profile::kVelkorKey, profile::kPathValueRead);
 }
 

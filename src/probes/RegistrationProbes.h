@@ -5,20 +5,36 @@
 #include <string>
 
 #include "platform/RegistryBackend.h"
+#include "probes/Finding.h"
 #include "profile/ProductProfile.h"
 
 namespace velkor::probes {
 
-// Whether the key opens with full access. A key that exists but refuses that
-// access counts as absent.
+// "HKEY_LOCAL_MACHINE\SOFTWARE\..." as the registry editor names the key.
+std::string KeyText(profile::RegRoot root, const std::string& path);
+std::string KeyText(const profile::RegKeyName& key);
+// Why a key did not open: "registry key K is absent" or "registry key K could
+// not be opened with full access: <the system's text>".
+std::string KeyProblem(const std::string& key_text, const platform::KeyOpening& opening);
+
+// Whether the key opens with full access, and when not, why. A key that
+// exists but refuses that access counts as absent.
+Finding LookForKey(platform::RegistryBackend& registry, const profile::RegKeyName& key);
 bool KeyExists(platform::RegistryBackend& registry, const profile::RegKeyName& key);
 
 // The server flag of the ZUV key as stored; empty when the key or the value is
 // missing. A value of a non-string type raises the registry read error.
 std::string ReadServerFlag(platform::RegistryBackend& registry);
 
+// A text read from a registry value, and why it is empty when it is.
+struct ValueText {
+  std::string text;
+  std::string why_empty;  // the key absent or refused, the value missing, or empty
+};
+
 // The installation folder recorded in the VELKOR key, unchanged (no trimming);
 // empty when the key or the value is missing. Raises as ReadServerFlag does.
 std::string ReadInstallFolder(platform::RegistryBackend& registry);
+ValueText LookUpInstallFolder(platform::RegistryBackend& registry);
 
 }  // namespace velkor::probes

@@ -1,6 +1,7 @@
 #include "probes/SqlServerProbe.h"
 
 #include "platform/RegistryAccess.h"
+#include "probes/RegistrationProbes.h"
 
 namespace velkor::probes {
 
@@ -15,21 +16,42 @@ constexpr const char* kCacheKey =
     "SOFTWARE\\Microsoft\\Windows\\CurrentVersion\\App Management\\ARPCache\\Microsoft SQL "
     "Server 2005";
 
+// What a product key held, when it did not name the instance.
+std::string ProductKeyProblem(const char* path, const platform::KeyOpening& opening,
+                              const std::string& name) {
+  const std::string key = KeyText(profile::RegRoot::ClassesRoot, path);
+  if (opening.key == platform::kNoKey) return KeyProblem(key, opening);
+  if (name.empty()) return "registry key " + key + " has no " + kProductNameValue;
+  return "registry key " + key + " names \"" + name + "\"";
+}
+
 }  // namespace
 
 bool SqlServerExpressInstalled(platform::RegistryBackend& registry) {
+  return LookForSqlServerExpress(registry).ok;
+}
+
+Finding LookForSqlServerExpress(platform::RegistryBackend& registry) {
   platform::RegistryAccess reg(registry);
   reg.SelectRoot(profile::RegRoot::ClassesRoot);
-  reg.OpenPath(kFirstProductKey, false);
-  if (reg.ReadText(kProductNameValue) == kNameA) return true;
+  const platform::KeyOpening first = reg.OpenExisting(kFirstProductKey);
+  const std::string first_name = reg.ReadText(kProductNameValue);
+  if (first_name == kNameA) return Found();
   // The root is already selected, so a first key that opened stays open and
   // is read again when the second key does not open.
   reg.SelectRoot(profile::RegRoot::ClassesRoot);
-  reg.OpenPath(kSecondProductKey, false);
-  if (reg.ReadText(kProductNameValue) == kNameA) return true;
-  if (reg.ReadText(kProductNameValue) == kNameB) return true;
+  const platform::KeyOpening second = reg.OpenExisting(kSecondProductKey);
+  const std::string second_name = reg.ReadText(kProductNameValue);
+  if (second_name == kNameA) return Found();
+  if (reg.ReadText(kProductNameValue) == kNameB) return Found();
   reg.SelectRoot(profile::RegRoot::LocalMachine);
-  return reg.OpenPath(kCacheKey, false);
+  const platform::KeyOpening cache = reg.OpenExisting(kCacheKey);
+  if (cache.key != platform::kNoKey) return Found();
+  return NotFound("SQL Server 2005 Express is not registered: " +
+                  ProductKeyProblem(kFirstProductKey, first, first_name) + "; " +
+                  ProductKeyProblem(kSecondProductKey, second,
+                                    second.key == platform::kNoKey ? "" : second_name) +
+                  "; " + KeyProblem(KeyText(profile::RegRoot::LocalMachine, kCacheKey), cache));
 }
 
 }  // namespace velkor::probes

@@ -2,6 +2,7 @@
 // product registrations and the Add/Remove Programs cache. Reads only.
 #pragma once
 #include "platform/RegistryBackend.h"
+#include "probes/Finding.h"
 
 namespace velkor::probes {
 
@@ -9,5 +10,7 @@ namespace velkor::probes {
 // stays open (and is read again) when the next one does not open. A product
 // name of a non-string type raises the registry read error.
 bool SqlServerExpressInstalled(platform::RegistryBackend& registry);
+// The same probe, and when it finds nothing, what each of the three keys held.
+Finding LookForSqlServerExpress(platform::RegistryBackend& registry);
 
 }  // namespace velkor::probes

@@ -1,5 +1,7 @@
 #include "profile/Text.h"
 
+#include <algorithm>
+
 namespace velkor::profile {
 
 namespace {
@@ -176,6 +178,47 @@ std::string VisibleText(const std::string& text) {
     }
   }
   return out;
+}
+
+}  // namespace velkor::profile
+
+namespace velkor::profile {
+
+namespace {
+
+std::string Doubled(const std::string& text, char c) {
+  std::string out;
+  for (char x : text) {
+    out += x;
+    if (x == c) out += x;
+  }
+  return out;
+}
+
+void ReplaceAll(std::string& text, const std::string& what) {
+  const std::string marker = kRemovedSecret;
+  for (std::size_t at = text.find(what); at != std::string::npos;
+       at = text.find(what, at + marker.size())) {
+    text.replace(at, what.size(), marker);
+  }
+}
+
+}  // namespace
+
+std::string WithoutSecrets(std::string text, const std::vector<std::string>& secrets) {
+  std::vector<std::string> forms;
+  for (const auto& secret : secrets) {
+    if (secret.empty()) continue;
+    for (const std::string& form :
+         {secret, Doubled(secret, '}'), Doubled(secret, '"'), Doubled(secret, '\'')})
+      forms.push_back(form);
+  }
+  // The quoted forms are at least as long as the secret itself and hold it
+  // only when nothing was doubled, so longest first removes each whole.
+  std::stable_sort(forms.begin(), forms.end(),
+                   [](const std::string& a, const std::string& b) { return a.size() > b.size(); });
+  for (const auto& form : forms) ReplaceAll(text, form);
+  return text;
 }
 
 }  // namespace velkor::profile

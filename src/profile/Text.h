@@ -9,6 +9,7 @@
 // it gave. Text that is shown goes through VisibleText first.
 #pragma once
 #include <string>
+#include <vector>
 
 namespace velkor::profile {
 
@@ -36,5 +37,14 @@ std::string TrimText(const std::string& text);
 // isolate controls and lone surrogates become \uXXXX; bytes that are not
 // WTF-8 become U+FFFD. Everything else, backslashes included, stays as it is.
 std::string VisibleText(const std::string& text);
+
+// What stands in a text for a secret that was removed from it.
+inline constexpr const char* kRemovedSecret = "***";
+
+// `text` with every occurrence of each secret replaced by kRemovedSecret:
+// the secret as it is and as the connection strings quote it (a '}', '"'
+// or '\'' doubled). Longer secrets go first, so that a secret holding another
+// is removed whole. Empty secrets are ignored.
+std::string WithoutSecrets(std::string text, const std::vector<std::string>& secrets);
 
 }  // namespace velkor::profile

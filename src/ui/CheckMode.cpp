@@ -2,18 +2,21 @@
 
 #include "platform/AppError.h"
 #include "profile/Text.h"
+#include "profile/Version.h"
 #include "ui/ErrorReport.h"
 #include "ui/HeadlessView.h"
+#include "ui/JsonReport.h"
 #include "ui/Report.h"
 #include "ui/WizardWindow.h"
 
 namespace velkor::ui {
 
 const char* const kUsageText =
-    "Usage: Sihirbaz.exe [/check [/out FILE]]\r\n"
+    "Usage: Sihirbaz.exe [/check [/out FILE] [/format text|json]]\r\n"
     "  (no arguments)  show the wizard window\r\n"
     "  /check          run the thirteen checks without a window and print a report\r\n"
     "  /out FILE       with /check: write the report to FILE (UTF-8)\r\n"
+    "  /format F       with /check: the report as text (the default) or as one JSON document\r\n"
     "Exit code: 0 when every row passed; else the sum of\r\n"
     "  2^(n-1)  for each failed row n (1 to 13; row 4 never counts)\r\n"
     "  8192     (2^13) an error stopped the run\r\n"
@@ -35,7 +38,7 @@ bool SameWord(const std::string& arg, const char* word) {
 
 }  // namespace
 
-CheckResult RunUnattendedCheck(platform::Platform& platform) {
+CheckResult RunUnattendedCheck(platform::Platform& platform, ReportFormat format) {
   HeadlessView view(platform.threads);
   WizardWindow window(view, platform);
   RunHandler(view, [&] { window.OnCreate(); });
@@ -45,9 +48,12 @@ CheckResult RunUnattendedCheck(platform::Platform& platform) {
   } catch (const std::exception& error) {
     stop_error = ErrorReportText(error.what());
   }
-  RunReport report = CollectReport(view, window.rows_shown());
+  RunReport report = CollectReport(view, window.rows_shown(), window.reasons());
   report.other_errors = view.errors();
   report.stop_error = stop_error;
+  if (format == ReportFormat::Json)
+    return {FormatJsonReport(report, profile::kProgramVersion, platform.threads.UtcNow()),
+            ExitCodeOf(report)};
   return {FormatReport(report), ExitCodeOf(report)};
 }
 
@@ -55,12 +61,23 @@ CommandLine ParseCommandLine(const std::vector<std::string>& args) {
   CommandLine line;
   if (args.empty()) return line;
   bool check = false;
+  bool format_given = false;
   for (std::size_t i = 0; i < args.size(); ++i) {
     if (SameWord(args[i], "check") && !check) {
       check = true;
     } else if (SameWord(args[i], "out") && line.out_file.empty() && i + 1 < args.size() &&
                !args[i + 1].empty()) {
       line.out_file = args[++i];
+    } else if (SameWord(args[i], "format") && !format_given && i + 1 < args.size()) {
+      format_given = true;
+      const std::string name = profile::LowerCaseText(args[++i]);
+      if (name == "json") {
+        line.format = ReportFormat::Json;
+      } else if (name != "text") {
+        line.mode = CommandLine::Usage;
+        line.problem = "unknown report format: " + profile::VisibleText(args[i]);
+        return line;
+      }
     } else {
       line.mode = CommandLine::Usage;
       line.problem = "unknown argument: " + profile::VisibleText(args[i]);
@@ -69,7 +86,7 @@ CommandLine ParseCommandLine(const std::vector<std::string>& args) {
   }
   if (!check) {
     line.mode = CommandLine::Usage;
-    line.problem = "/out needs /check";
+    line.problem = "/out and /format need /check";
     return line;
   }
   line.mode = CommandLine::Check;

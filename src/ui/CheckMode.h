@@ -14,18 +14,24 @@ struct CheckResult {
   std::uint32_t exit_code = 0;
 };
 
+enum class ReportFormat { Text, Json };
+
 // Fills the system information as the window does, runs the thirteen steps
-// and reports them. Nothing is shown and no window events are processed.
-CheckResult RunUnattendedCheck(platform::Platform& platform);
+// and reports them, as text (each failed row with its reason) or as one JSON
+// document. Nothing is shown and no window events are processed.
+CheckResult RunUnattendedCheck(platform::Platform& platform,
+                               ReportFormat format = ReportFormat::Text);
 
 struct CommandLine {
   enum Mode { Window, Check, Usage } mode = Window;
   std::string out_file;  // with Check: write the report here instead of the console
+  ReportFormat format = ReportFormat::Text;  // with Check
   std::string problem;   // with Usage: what was wrong
 };
 
 // Arguments after the program name. None: the window. "/check" with an
-// optional "/out FILE" (either order): the check. Anything else: usage.
+// optional "/out FILE" and an optional "/format text|json" (any order): the
+// check. Anything else: usage.
 CommandLine ParseCommandLine(const std::vector<std::string>& args);
 
 extern const char* const kUsageText;

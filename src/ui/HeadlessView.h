@@ -19,6 +19,8 @@ class HeadlessView : public WizardView {
   void SetColor(Ctl control, Color color) override;
   Color GetColor(Ctl control) override;
   void SetVisible(Ctl control, bool visible) override;
+  // No pointer rests on a field here; the reasons are read from the window.
+  void SetTip(Ctl, const std::string&) override {}
   void ProcessMessages() override {}
   void Pause(unsigned) override {}
   // No window to keep alive: the thread sleeps until a work ends.

@@ -5,9 +5,7 @@
 
 namespace velkor::ui {
 
-namespace {
-
-const char* ResultWord(RowResult result) {
+const char* OutcomeWord(RowResult result) {
   switch (result) {
     case RowResult::Pass:
       return "pass";
@@ -21,9 +19,12 @@ const char* ResultWord(RowResult result) {
   return "";
 }
 
-}  // namespace
-
 RunReport CollectReport(WizardView& view, std::uint32_t rows_shown) {
+  return CollectReport(view, rows_shown, {});
+}
+
+RunReport CollectReport(WizardView& view, std::uint32_t rows_shown,
+                        const std::map<int, std::string>& reasons) {
   RunReport report;
   for (const ResultRow& row : ResultRows()) {
     if (row.kind == RowKind::Hidden) continue;
@@ -34,6 +35,8 @@ RunReport CollectReport(WizardView& view, std::uint32_t rows_shown) {
       line.result = RowResult::Info;
     else if (view.GetColor(RowField(row.number)) == kRed)
       line.result = RowResult::Fail;
+    const auto reason = reasons.find(row.number);
+    if (line.result == RowResult::Fail && reason != reasons.end()) line.reason = reason->second;
     report.rows.push_back(line);
   }
   // The panel's visible values: the one-line description, then each caption
@@ -50,7 +53,8 @@ std::string FormatReport(const RunReport& report) {
   std::string out;
   for (const auto& row : report.rows) {
     out += VisibleText(row.caption) + ": " + VisibleText(row.text) + " [" +
-           ResultWord(row.result) + "]\r\n";
+           OutcomeWord(row.result) + "]\r\n";
+    if (!row.reason.empty()) out += kReasonLead + VisibleText(row.reason) + "\r\n";
   }
   out += "\r\n";
   for (const auto& line : report.system) out += VisibleText(line) + "\r\n";

@@ -3,6 +3,7 @@
 // check mode and by the window's "copy report" menu item.
 #pragma once
 #include <cstdint>
+#include <map>
 #include <string>
 #include <vector>
 
@@ -17,6 +18,7 @@ struct RowReport {
   std::string caption;
   std::string text;
   RowResult result;
+  std::string reason = {};  // why a failed row failed; empty otherwise
 };
 
 struct RunReport {
@@ -30,12 +32,22 @@ struct RunReport {
 // pass, and a row that only informs neither. A row whose bit (n-1) is clear in
 // `rows_shown` has shown no result of a check: it did not run.
 RunReport CollectReport(WizardView& view, std::uint32_t rows_shown);
+// The same, with each failed row's reason from `reasons` (by row number).
+RunReport CollectReport(WizardView& view, std::uint32_t rows_shown,
+                        const std::map<int, std::string>& reasons);
 
-// One line per row, "caption: text [outcome]", then the system lines and any
+// One line per row, "caption: text [outcome]", a failed row's reason on an
+// indented line under it ("    Reason: ..."), then the system lines and any
 // error, joined with CR LF. Whatever a line holds is written with
 // profile::VisibleText, so no value from the system can break a line (and so
 // add a row that looks real) or hide what it holds.
 std::string FormatReport(const RunReport& report);
+
+// "pass", "fail", "info" or "not run", as the reports write an outcome.
+const char* OutcomeWord(RowResult result);
+
+// Under a failed row: its reason, indented.
+inline constexpr const char* kReasonLead = "    Reason: ";
 
 // The exit code's bits besides the rows' (README, "Unattended check"); all
 // codes stay below 2^16, positive and distinct for a batch file.

@@ -16,16 +16,16 @@ using probes::Login;
 
 // ---- Checks and presentations ------------------------------------------------
 
-bool ZuvKeyFound(WizardWindow& w) {
-  return probes::KeyExists(w.platform().registry, profile::kZuvKey);
+probes::Finding ZuvKeyFound(WizardWindow& w) {
+  return probes::LookForKey(w.platform().registry, profile::kZuvKey);
 }
 
-bool ProductKeyFound(WizardWindow& w) {
-  return probes::KeyExists(w.platform().registry, profile::kVelkorKey);
+probes::Finding ProductKeyFound(WizardWindow& w) {
+  return probes::LookForKey(w.platform().registry, profile::kVelkorKey);
 }
 
-bool KavrisoKeyFound(WizardWindow& w) {
-  return probes::KeyExists(w.platform().registry, profile::kKavrisoKey);
+probes::Finding KavrisoKeyFound(WizardWindow& w) {
+  return probes::LookForKey(w.platform().registry, profile::kKavrisoKey);
 }
 
 // Text only: the row informs and keeps whatever colour it has. Only an exact
@@ -37,32 +37,53 @@ void ShowServerOrClient(WizardWindow& w, int row) {
 
 // The folder is read once to judge it and again to show it, untrimmed.
 void ShowInstallFolder(WizardWindow& w, int row) {
-  if (profile::TrimText(probes::ReadInstallFolder(w.platform().registry)).empty()) {
+  const probes::ValueText folder = probes::LookUpInstallFolder(w.platform().registry);
+  if (profile::TrimText(folder.text).empty()) {
     w.ShowOutcome(row, kNotFound);
+    w.Explain(row, folder.text.empty()
+                       ? folder.why_empty
+                       : "value " + std::string(profile::kPathValueRead) + " of registry key " +
+                             probes::KeyText(profile::kVelkorKey) +
+                             " holds only spaces or control characters");
     return;
   }
   w.ShowText(row, probes::ReadInstallFolder(w.platform().registry));
   w.ShowColor(row, kWhite);
 }
 
-bool InstalledFile(WizardWindow& w, const char* relative) {
-  return probes::InstalledFileExists(w.platform().registry, w.platform().files, relative);
+probes::Finding InstalledFile(WizardWindow& w, const char* relative) {
+  return probes::LookForInstalledFile(w.platform().registry, w.platform().files, relative);
 }
 
-bool ExeFound(WizardWindow& w) { return InstalledFile(w, profile::kExeFile); }
+probes::Finding ExeFound(WizardWindow& w) { return InstalledFile(w, profile::kExeFile); }
 
 // Both files found: found. Otherwise each missing one is named, each looked
-// at afresh, and the row turns red whatever those second looks gave.
+// at afresh, and the row turns red whatever those second looks gave. The
+// reason tells what the looks that named the files found (the first looks',
+// should the second find both).
 void ShowDataFiles(WizardWindow& w, int row) {
-  if (InstalledFile(w, profile::kDataFileRel) && InstalledFile(w, profile::kLogFileRel)) {
+  const probes::Finding first_data = InstalledFile(w, profile::kDataFileRel);
+  probes::Finding first_log;
+  if (first_data.ok) first_log = InstalledFile(w, profile::kLogFileRel);
+  if (first_data.ok && first_log.ok) {
     w.ShowOutcome(row, kFound);
     return;
   }
   w.ShowText(row, "");
-  if (!InstalledFile(w, profile::kDataFileRel)) w.ShowText(row, "mdf Bulunamadı  ");
-  if (!InstalledFile(w, profile::kLogFileRel))
+  std::string reason;
+  const probes::Finding data = InstalledFile(w, profile::kDataFileRel);
+  if (!data.ok) {
+    w.ShowText(row, "mdf Bulunamadı  ");
+    reason = "mdf: " + data.reason;
+  }
+  const probes::Finding log = InstalledFile(w, profile::kLogFileRel);
+  if (!log.ok) {
     w.ShowText(row, w.RowText(row) + " ldf Bulunamadı  ");
+    reason += (reason.empty() ? "" : "; ") + std::string("ldf: ") + log.reason;
+  }
+  if (reason.empty()) reason = first_data.ok ? "ldf: " + first_log.reason : "mdf: " + first_data.reason;
   w.ShowColor(row, kRed);
+  w.Explain(row, reason);
 }
 
 // The host the connecting checks use; empty on white when the file names none.
@@ -74,14 +95,15 @@ void ShowConnectionServer(WizardWindow& w, int row) {
   } else {
     w.ShowText(row, "Dosya Bulunamadı");
     w.ShowColor(row, kRed);
+    w.Explain(row, server.problem);
   }
 }
 
-bool SqlServerFound(WizardWindow& w) {
-  return probes::SqlServerExpressInstalled(w.platform().registry);
+probes::Finding SqlServerFound(WizardWindow& w) {
+  return probes::LookForSqlServerExpress(w.platform().registry);
 }
 
-bool ProductDatabaseListed(WizardWindow& w) { return w.ProductDatabaseListed(); }
+probes::Finding ProductDatabaseListed(WizardWindow& w) { return w.ProductDatabaseListed(); }
 
 // ---- Button actions ----------------------------------------------------------
 

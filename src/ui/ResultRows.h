@@ -34,7 +34,8 @@ enum class RowKind {
   Hidden,   // laid out hidden and never written
 };
 
-using RowCheck = bool (*)(WizardWindow& window);
+// A yes/no check: its answer, and when it is no, why (kept beside the row).
+using RowCheck = probes::Finding (*)(WizardWindow& window);
 using RowPresentation = void (*)(WizardWindow& window, int row);
 using RowAction = void (*)(WizardWindow& window, int row);
 
@@ -58,7 +59,7 @@ struct ResultRow {
   StepOutcome pass{};
   StepOutcome fail{};
   // ...or, for rows with texts of their own, a presentation that writes the
-  // row's field itself.
+  // row's field itself (and, when it shows a failure, the row's reason).
   RowPresentation present = nullptr;
   RowButtonSpec buttons[kButtonsPerRow] = {};
 };

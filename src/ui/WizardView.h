@@ -26,6 +26,9 @@ class WizardView : public platform::Waiter {
   // A result field's background colour as it stands (white until set).
   virtual Color GetColor(Ctl control) = 0;
   virtual void SetVisible(Ctl control, bool visible) = 0;
+  // The tip a result field shows when the pointer rests on it (a row's
+  // reason); empty: none.
+  virtual void SetTip(Ctl control, const std::string& text) = 0;
   // Repaints and handles all queued input, running its handlers to their end.
   virtual void ProcessMessages() = 0;
   // Lets `milliseconds` pass with the window painted, its input waiting.

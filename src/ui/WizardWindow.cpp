@@ -2,6 +2,7 @@
 
 #include "platform/SettingsFile.h"
 #include "profile/ExeDir.h"
+#include "profile/Text.h"
 
 namespace velkor::ui {
 
@@ -74,10 +75,10 @@ void WizardWindow::PresentRow(int row) {
   const ResultRow& spec = RowSpec(row);
   if (spec.present) {
     spec.present(*this, row);
-  } else if (spec.login) {
-    ShowOutcome(row, Connect(*spec.login) ? spec.pass : spec.fail);
-  } else if (spec.check) {
-    ShowOutcome(row, spec.check(*this) ? spec.pass : spec.fail);
+  } else if (spec.login || spec.check) {
+    const probes::Finding found = spec.login ? Connect(*spec.login) : spec.check(*this);
+    ShowOutcome(row, found.ok ? spec.pass : spec.fail);
+    if (!found.ok) Explain(row, found.reason);
   } else {
     return;
   }
@@ -89,20 +90,53 @@ const probes::ConnectionServer& WizardWindow::ReadConnectionServer() {
   return connection_server_;
 }
 
-bool WizardWindow::Connect(probes::Login login) {
+probes::Finding WizardWindow::Connect(probes::Login login) {
   // The host as the last run's connection settings gave it, whatever it was.
   const std::string text = probes::ConnectionStringFor(login, settings_, connection_server_.name);
-  if (taking_ahead_ && database_.HasAhead(text)) return database_.ConnectAhead(text, view_);
-  return database_.Connect(text, view_);
+  probes::Finding found = taking_ahead_ && database_.HasAhead(text)
+                              ? database_.ConnectAhead(text, view_)
+                              : database_.Connect(text, view_);
+  if (!found.ok && connection_server_.name.empty() && !connection_server_.problem.empty())
+    found.reason += " (no server name: " + connection_server_.problem + ")";
+  return found;
 }
 
-bool WizardWindow::ProductDatabaseListed() { return database_.ListsProductDatabase(view_); }
+probes::Finding WizardWindow::ProductDatabaseListed() {
+  return database_.ListsProductDatabase(view_);
+}
 
 void WizardWindow::ShowText(int row, const std::string& text) {
   view_.SetText(RowField(row), text);
+  Explain(row, "");
 }
 
-void WizardWindow::ShowColor(int row, Color color) { view_.SetColor(RowField(row), color); }
+void WizardWindow::ShowColor(int row, Color color) {
+  view_.SetColor(RowField(row), color);
+  if (color != kRed) Explain(row, "");
+}
+
+void WizardWindow::Explain(int row, const std::string& reason) {
+  const auto kept = reasons_.find(row);
+  if (reason.empty()) {
+    // Nothing to clear: the view is not asked, so a row never explained
+    // costs nothing.
+    if (kept == reasons_.end()) return;
+    reasons_.erase(kept);
+    view_.SetTip(RowField(row), "");
+    return;
+  }
+  const std::string safe =
+      profile::WithoutSecrets(reason, {settings_.SaPassword(), settings_.AppPassword()});
+  reasons_[row] = safe;
+  // The tip is one line that shows what the reason holds, as the reports
+  // write it: a value from the system cannot break it or reorder it.
+  view_.SetTip(RowField(row), profile::VisibleText(safe));
+}
+
+std::string WizardWindow::Reason(int row) const {
+  const auto kept = reasons_.find(row);
+  return kept == reasons_.end() ? std::string() : kept->second;
+}
 
 void WizardWindow::ShowOutcome(int row, const StepOutcome& outcome) {
   ShowText(row, outcome.text);

@@ -6,6 +6,7 @@
 // in the unattended check and in tests.
 #pragma once
 #include <cstdint>
+#include <map>
 #include <string>
 
 #include "platform/Platform.h"
@@ -70,13 +71,24 @@ class WizardWindow {
   const probes::ConnectionServer& connection_server() const { return connection_server_; }
   // Connects the one database connection as `login` to the kept host. In a
   // run, a row takes the connection the run began opening ahead for it.
-  bool Connect(probes::Login login);
+  // When the settings file named no host, a failure says why it named none.
+  probes::Finding Connect(probes::Login login);
   // Whether the product database is listed over the connection as it stands.
-  bool ProductDatabaseListed();
+  probes::Finding ProductDatabaseListed();
+  // Writing a row's field or turning it white clears its reason.
   void ShowText(int row, const std::string& text);
   void ShowColor(int row, Color color);
   void ShowOutcome(int row, const StepOutcome& outcome);
   std::string RowText(int row);
+  // Keeps why the row failed beside its field and shows it as the field's
+  // tip (one line, written as profile::VisibleText writes it); every password
+  // of the settings is taken out first.
+  void Explain(int row, const std::string& reason);
+  // Why the row failed, as its check found it; empty for a row that passed,
+  // was written since, or never failed.
+  std::string Reason(int row) const;
+  // The reasons of the rows that have one, by row number.
+  const std::map<int, std::string>& reasons() const { return reasons_; }
 
   // Bit n-1 set: row n has shown a result of a check since the window was made.
   std::uint32_t rows_shown() const { return rows_shown_; }
@@ -91,6 +103,7 @@ class WizardWindow {
   probes::ProductDatabase database_;
   std::string chosen_file_;
   std::uint32_t rows_shown_ = 0;
+  std::map<int, std::string> reasons_;
   // True only while the run itself presents a row, so that a row button
   // pressed between two rows connects as it always does.
   bool taking_ahead_ = false;

@@ -34,6 +34,9 @@ class MemoryIni : public platform::IniFile {
                          const std::string& fallback) override {
     return MemoryFiles::ReadIni(content_, section, key, fallback);
   }
+  bool HasSection(const std::string& section) override {
+    return MemoryFiles::IniHasSection(content_, section);
+  }
 
  private:
   MemoryFiles& owner_;
@@ -71,12 +74,36 @@ void MemoryFiles::AddFile(const std::string& path, const std::string& content) {
 void MemoryFiles::RemoveFile(const std::string& path) { files.erase(Norm(path)); }
 
 bool MemoryFiles::FileExists(const std::string& path) {
+  return LookAt(path).kind == platform::PathLook::File;
+}
+
+platform::PathLook MemoryFiles::LookAt(const std::string& path) {
   exists_asked.push_back(path);
   // The file system accepts a doubled backslash inside a path.
   std::string p;
   for (char c : path)
     if (!(c == '\\' && !p.empty() && p.back() == '\\')) p += c;
-  return files.count(Norm(p)) != 0;
+  auto refused = unreachable.find(Norm(path));
+  if (refused == unreachable.end()) refused = unreachable.find(Norm(p));
+  if (refused != unreachable.end()) return {platform::PathLook::Unreachable, refused->second};
+  if (files.count(Norm(p))) return {platform::PathLook::File, ""};
+  if (folders.count(Norm(p))) return {platform::PathLook::Folder, ""};
+  return {platform::PathLook::Absent, ""};
+}
+
+bool MemoryFiles::IniHasSection(const std::string& content, const std::string& section) {
+  std::size_t pos = 0;
+  while (pos <= content.size()) {
+    const auto end = content.find('\n', pos);
+    const std::string line =
+        TrimSpaces(content.substr(pos, end == std::string::npos ? std::string::npos : end - pos));
+    pos = end == std::string::npos ? content.size() + 1 : end + 1;
+    const auto close = line.find(']');
+    if (!line.empty() && line[0] == '[' && close != std::string::npos &&
+        LowerAscii(TrimSpaces(line.substr(1, close - 1))) == LowerAscii(section))
+      return true;
+  }
+  return false;
 }
 
 std::unique_ptr<platform::IniFile> MemoryFiles::OpenIni(const std::string& path) {
@@ -184,10 +211,39 @@ void FakeConnection::Open() {
   const auto account = server_.accounts.find(login);
   bool catalog_exists = false;
   for (const auto& name : server_.databases) catalog_exists |= name == catalog;
-  const bool ok = server_.reachable && source == server_.server &&
-                  account != server_.accounts.end() && account->second.password == password &&
-                  catalog_exists &&
+  const bool answers = server_.reachable && source == server_.server;
+  const bool logs_in =
+      answers && account != server_.accounts.end() && account->second.password == password;
+  const bool ok = logs_in && catalog_exists &&
                   (account->second.catalogs.empty() || account->second.catalogs.count(catalog));
+  if (!ok && server_.driver_records && server_.open_fault.empty()) {
+    server_.log.push_back("open failed " + text_);
+    const platform::DbDiagnostic unable{"08001", 0,
+                                        "[FreeTDS][SQL Server]Unable to connect to data source"};
+    if (!answers)
+      throw platform::DbError(
+          platform::DbCall::Open,
+          {{"08S01", 20009,
+            "[FreeTDS][SQL Server]Unable to connect: Adaptive Server is unavailable or does not "
+            "exist"},
+           unable},
+          "");
+    if (!logs_in)
+      throw platform::DbError(
+          platform::DbCall::Open,
+          {{"42000", 18456, "[FreeTDS][SQL Server]Login failed for user '" + login + "'."}, unable},
+          "");
+    throw platform::DbError(platform::DbCall::Open,
+                            {{"42000", 4060,
+                              "[FreeTDS][SQL Server]Cannot open database \"" + catalog +
+                                  "\" requested by the login. The login failed."},
+                             unable},
+                            "");
+  }
+  if (!server_.open_fault.empty()) {
+    server_.log.push_back("open failed " + text_);
+    throw platform::DbError(platform::DbCall::Open, server_.open_fault, "open failed");
+  }
   if (!ok) {
     server_.log.push_back("open failed " + text_);
     throw platform::AppError("Login failed for user '" + login + "'.");
@@ -210,6 +266,8 @@ std::unique_ptr<platform::RowSet> FakeConnection::Query(const std::string& sql) 
   server_.queried_over.push_back(text_);
   if (!open_) throw platform::AppError("Operation is not allowed when the object is closed");
   if (server_.listing_fails) throw platform::AppError("Query timeout expired");
+  if (!server_.listing_fault.empty())
+    throw platform::DbError(platform::DbCall::Statement, server_.listing_fault, "query failed");
   return std::make_unique<ListedRows>(server_.databases, !server_.listing_without_name_column);
 }
 

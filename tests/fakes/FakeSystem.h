@@ -12,6 +12,7 @@
 #include "fakes/FakeThreads.h"
 #include "fakes/FakeView.h"
 #include "fakes/MemoryRegistry.h"
+#include "platform/DbError.h"
 #include "platform/Platform.h"
 #include "ui/WizardWindow.h"
 
@@ -30,8 +31,14 @@ class MemoryFiles : public platform::FileSystem {
   void AddFile(const std::string& path, const std::string& content = "");
   void AddFolder(const std::string& path) { folders.insert(Norm(path)); }
   void RemoveFile(const std::string& path);
+  // Paths the system cannot look at, with its text for why.
+  std::map<std::string, std::string> unreachable;  // normalised path -> error text
+  void MakeUnreachable(const std::string& path, const std::string& error) {
+    unreachable[Norm(path)] = error;
+  }
 
   bool FileExists(const std::string& path) override;
+  platform::PathLook LookAt(const std::string& path) override;
   std::unique_ptr<platform::IniFile> OpenIni(const std::string& path) override;
   std::optional<std::string> ReadBytes(const std::string& path, std::size_t limit) override;
   // The fake system's ANSI code page is 1254 (Turkish) for its letters; the
@@ -43,6 +50,7 @@ class MemoryFiles : public platform::FileSystem {
   // one pair of enclosing quotes dropped, at most 2047 characters.
   static std::string ReadIni(const std::string& content, const std::string& section,
                              const std::string& key, const std::string& fallback);
+  static bool IniHasSection(const std::string& content, const std::string& section);
   static std::string Norm(const std::string& path);
 };
 
@@ -76,6 +84,15 @@ struct FakeDbServer {
   bool reachable = true;
   std::map<std::string, Account> accounts;
   std::vector<std::string> databases{"master", "tempdb", "model", "msdb"};
+  // Failed opens raise what FreeTDS gives against our test server (DbError
+  // with its records: 20009 for a server that does not answer, 18456 for a
+  // login, 4060 for a database) instead of the plain "Login failed" text.
+  bool driver_records = false;
+  // Set: every open fails with these records, as the driver gives them
+  // (DbError); otherwise a failed open raises "Login failed for user '<login>'."
+  std::vector<platform::DbDiagnostic> open_fault;
+  // Set: the listing fails with these records (DbError).
+  std::vector<platform::DbDiagnostic> listing_fault;
   bool listing_fails = false;
   bool listing_without_name_column = false;
   std::optional<std::string> execute_error;  // statement failure text

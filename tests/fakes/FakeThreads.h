@@ -18,6 +18,8 @@ class FakeThreads : public platform::Threads {
 
   bool Start(std::function<void()> work) override;
   std::uint32_t TickMs() override { return now_ms; }
+  platform::UtcTime utc_now{2024, 5, 6, 7, 8, 9};  // the calendar, which never moves
+  platform::UtcTime UtcNow() override { return utc_now; }
   void SleepMs(std::uint32_t milliseconds) override { now_ms += milliseconds; }
   // Nothing ends by itself here: the time passes.
   void WaitForAnEnd(std::uint32_t milliseconds) override { now_ms += milliseconds; }

@@ -35,6 +35,13 @@ void FakeView::SetVisible(ui::Ctl control, bool visible) {
   log.push_back((visible ? "show " : "hide ") + CtlName(control));
 }
 
+void FakeView::SetTip(ui::Ctl control, const std::string& text) {
+  if (text.empty())
+    tips.erase(control);
+  else
+    tips[control] = text;
+}
+
 void FakeView::ProcessMessages() {
   ++events;
   log.push_back("events");

@@ -23,6 +23,7 @@ class FakeView : public ui::WizardView {
   std::map<ui::Ctl, Field> controls;
   std::vector<std::string>
       log;  // "text row1.field=Bulundu", "color row1.field=255,0,0", "events", ...
+  std::map<ui::Ctl, std::string> tips;  // each field's tip as it stands (not in the log)
   std::vector<std::string> infos;
   std::vector<std::string> confirms;
   std::vector<std::string> errors;
@@ -54,6 +55,7 @@ class FakeView : public ui::WizardView {
   void SetColor(ui::Ctl control, ui::Color color) override;
   ui::Color GetColor(ui::Ctl control) override { return controls[control].color; }
   void SetVisible(ui::Ctl control, bool visible) override;
+  void SetTip(ui::Ctl control, const std::string& text) override;
   void ProcessMessages() override;
   void Pause(unsigned milliseconds) override;
   bool WaitUntil(const std::function<bool()>& done, std::uint32_t timeout_ms) override;

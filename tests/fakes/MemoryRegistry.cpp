@@ -158,6 +158,18 @@ KeyHandle MemoryRegistry::Open(RegRoot root, const std::string& path, bool creat
   return handle;
 }
 
+platform::KeyOpening MemoryRegistry::OpenExisting(RegRoot root, const std::string& path) {
+  platform::KeyOpening opening;
+  opening.key = Open(root, path, false);
+  if (opening.key != platform::kNoKey) return opening;
+  const std::string id = Id(root, path);
+  if (keys_.count(id) && refuse_full_access.count(id))
+    opening.error = kAccessDenied;
+  else
+    opening.absent = true;
+  return opening;
+}
+
 void MemoryRegistry::Close(KeyHandle key) { handles_.erase(key); }
 
 MemoryRegistry::Key* MemoryRegistry::KeyOf(KeyHandle key) {

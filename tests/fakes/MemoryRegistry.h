@@ -53,6 +53,7 @@ class MemoryRegistry : public platform::RegistryBackend {
 
   // Faults.
   std::set<std::string> refuse_full_access;  // lower-case "root|path" entries
+  static constexpr const char* kAccessDenied = "Access is denied. (error 5)";
   void RefuseFullAccess(RegRoot root, const std::string& path);
   bool refuse_writes = false;
   bool refuse_creates = false;
@@ -64,6 +65,8 @@ class MemoryRegistry : public platform::RegistryBackend {
 
   // RegistryBackend
   KeyHandle Open(RegRoot root, const std::string& path, bool create) override;
+  // A key refused full access gives the system's text for that.
+  platform::KeyOpening OpenExisting(RegRoot root, const std::string& path) override;
   void Close(KeyHandle key) override;
   platform::ValueInfo QueryInfo(KeyHandle key, const std::string& name) override;
   platform::ValueData QueryData(KeyHandle key, const std::string& name,

@@ -33,10 +33,10 @@ std::string ValueOfDataSource(const std::string& text) {
 
 using Probe = bool (*)(WizardWindow&);
 
-bool AdminToMaster(WizardWindow& w) { return w.Connect(Login::AdminToSystemDatabase); }
-bool AdminToVelkor(WizardWindow& w) { return w.Connect(Login::AdminToProductDatabase); }
-bool ApplicationToVelkor(WizardWindow& w) { return w.Connect(Login::Application); }
-bool VelkorListed(WizardWindow& w) { return w.ProductDatabaseListed(); }
+bool AdminToMaster(WizardWindow& w) { return w.Connect(Login::AdminToSystemDatabase).ok; }
+bool AdminToVelkor(WizardWindow& w) { return w.Connect(Login::AdminToProductDatabase).ok; }
+bool ApplicationToVelkor(WizardWindow& w) { return w.Connect(Login::Application).ok; }
+bool VelkorListed(WizardWindow& w) { return w.ProductDatabaseListed().ok; }
 
 class DatabaseProbes : public ::testing::Test {
  protected:

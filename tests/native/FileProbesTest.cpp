@@ -109,9 +109,9 @@ class ChangingFiles : public fakes::MemoryFiles {
   int calls = 0;
   int at = 0;
   std::function<void(ChangingFiles&)> change;
-  bool FileExists(const std::string& path) override {
+  platform::PathLook LookAt(const std::string& path) override {
     if (++calls == at && change) change(*this);
-    return MemoryFiles::FileExists(path);
+    return MemoryFiles::LookAt(path);
   }
 };
 

@@ -1,10 +1,15 @@
 // The run report and its exit code, and the command line of the check mode.
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <map>
+#include <nlohmann/json.hpp>
+
 #include "fakes/FakeSystem.h"
 #include "profile/ProductProfile.h"
 #include "profile/Text.h"
 #include "ui/CheckMode.h"
+#include "ui/JsonReport.h"
 #include "ui/Report.h"
 
 namespace velkor {
@@ -217,16 +222,38 @@ TEST(Report, TextsWithControlCharactersCannotAddRows) {
     }
     view.SetText(ui::Ctl::SystemDescription, forged);
     view.SetText(ui::Ctl::ServicePackValue, forged);
-    auto report = ui::CollectReport(view, 0x1FFF);
+    // Each failed row's reason names the same path.
+    std::map<int, std::string> reasons;
+    for (int row = 1; row <= 13; ++row) reasons[row] = "file " + forged + " is absent";
+    auto report = ui::CollectReport(view, 0x1FFF, reasons);
     report.stop_error = forged;
     const std::string text = ui::FormatReport(report);
     const auto lines = CutLines(text);
     EXPECT_EQ(RowLines(lines), 13) << text;
-    // 13 rows, a blank line, 4 system lines, the error, and the final line end.
-    EXPECT_EQ(lines.size(), 13u + 1 + 4 + 1 + 1) << text;
+    // 13 rows, 12 reasons (row 4 only informs), a blank line, 4 system lines,
+    // the error, and the final line end.
+    EXPECT_EQ(lines.size(), 13u + 12 + 1 + 4 + 1 + 1) << text;
     EXPECT_NE(text.find("5.    Path: C:\\VELKOR\\"), std::string::npos);
+    EXPECT_NE(text.find("\r\n    Reason: file C:\\VELKOR\\" + profile::VisibleText(cut) + "10."),
+              std::string::npos);
     // The report itself is valid UTF-8 that any reader takes as it is.
     EXPECT_TRUE(profile::IsValidUtf8(text));
+
+    // The JSON report holds the very texts the text report shows, nothing
+    // that a reader would take as a control or a reordering.
+    const std::string json_text = ui::FormatJsonReport(report, "1.0.0.0", {});
+    EXPECT_TRUE(profile::IsValidUtf8(json_text));
+    std::string flat = json_text;  // the document's own line breaks aside
+    flat.erase(std::remove(flat.begin(), flat.end(), '\n'), flat.end());
+    EXPECT_EQ(profile::VisibleText(flat), flat) << json_text;
+    const auto doc = nlohmann::json::parse(json_text);
+    const std::string shown = profile::VisibleText(forged);
+    for (const auto& row : doc.at("rows")) {
+      EXPECT_EQ(row.at("text"), shown);
+      if (row.at("number") != 4) EXPECT_EQ(row.at("reason"), "file " + shown + " is absent");
+    }
+    EXPECT_EQ(doc.at("system")[0], shown);
+    EXPECT_EQ(doc.at("error"), shown);
   }
 }
 

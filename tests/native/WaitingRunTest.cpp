@@ -179,14 +179,14 @@ TEST_P(SlowListing, IsCancelledAtTheTimeOutAndGivenUpAfterTheGrace) {
   Harness h;
   h.ServeEveryConnection();
   h.window().ReadConnectionServer();
-  ASSERT_TRUE(h.window().Connect(Login::AdminToSystemDatabase));
+  ASSERT_TRUE(h.window().Connect(Login::AdminToSystemDatabase).ok);
   h.threads.hold = true;
   h.view.on_wait = [&](std::uint32_t timeout) {
     h.threads.now_ms += timeout;
     const bool cancelled = h.view.waits.size() == 2;
     if (cancelled && c.ends_after_cancel) h.threads.RunAllHeld();
   };
-  const bool found = h.window().ProductDatabaseListed();
+  const bool found = h.window().ProductDatabaseListed().ok;
   EXPECT_EQ(found, c.found);
   EXPECT_EQ(h.view.waits, (std::vector<std::uint32_t>{kListingDeadline, 2000}));
   EXPECT_EQ(h.window().database().connection().IsOpen(), c.connection_kept);

@@ -10,6 +10,7 @@
 #include "platform/AppError.h"
 #include "platform/ConnectionString.h"
 #include "platform/odbc/OdbcConnection.h"
+#include "platform/DbError.h"
 
 namespace velkor {
 namespace {
@@ -235,6 +236,81 @@ INSTANTIATE_TEST_SUITE_P(
                       OddCredential{"Turkish", "kullanıcı", "Şifre ğ"},
                       OddCredential{"ClosingBrace", "app", "p}w"}),
     [](const auto& info) { return std::string(info.param.name); });
+
+}  // namespace
+}  // namespace velkor
+
+namespace velkor {
+namespace {
+
+// What the adapter's DbError carries for each failure FreeTDS reports against
+// our test server: the stage, and the first record's SQLSTATE and number.
+struct Diagnosed {
+  const char* name;
+  std::string login, password, catalog;
+  const char* fault;  // server config added to the accounts and databases
+  bool listing;       // the failure is the listing's, after a good login
+  platform::DbStage stage;
+  const char* sqlstate;
+  long native;
+};
+
+void PrintTo(const Diagnosed& c, std::ostream* os) { *os << c.name; }
+
+class OdbcDiagnostics : public ::testing::TestWithParam<Diagnosed> {};
+
+TEST_P(OdbcDiagnostics, CarryTheStageAndTheDriversRecords) {
+  const auto& c = GetParam();
+  TdsServer server(Config({"master", "VELKOR"}, c.fault), kSecrets);
+  OdbcConnection conn;
+  conn.SetTimeouts(3, 1);
+  conn.SetConnectionString(ProductConnectionString(c.password, c.login, c.catalog, server.DataSource()));
+  try {
+    conn.Open();
+    ASSERT_TRUE(c.listing) << "the open did not fail";
+    conn.Query("EXEC sp_databases");
+    FAIL() << "the listing did not fail";
+  } catch (const platform::DbError& e) {
+    EXPECT_EQ(e.stage(), c.stage) << platform::DescribeRecords(e.records());
+    ASSERT_FALSE(e.records().empty());
+    EXPECT_EQ(e.records()[0].sqlstate, c.sqlstate) << platform::DescribeRecords(e.records());
+    EXPECT_EQ(e.records()[0].native, c.native) << platform::DescribeRecords(e.records());
+    for (const auto& r : e.records()) EXPECT_EQ(r.message.find(kSaPassword), std::string::npos);
+  }
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Cases, OdbcDiagnostics,
+    ::testing::Values(
+        Diagnosed{"WrongPassword", "sa", "Wrong pw;x", "master", "", false,
+                  platform::DbStage::LoginRefused, "42000", 18456},
+        Diagnosed{"MissingDatabase", "sa", kSaPassword, "NOSUCH", "", false,
+                  platform::DbStage::DatabaseRefused, "42000", 4060},
+        Diagnosed{"DatabaseRefusedToTheLogin", "velkor_app", kAppPassword, "master", "", false,
+                  platform::DbStage::DatabaseRefused, "42000", 4060},
+        Diagnosed{"RefusedConnection", "sa", kSaPassword, "master", "refuse_connections yes\n",
+                  false, platform::DbStage::Network, "08001", 0},
+        Diagnosed{"LoginNeverAnswered", "sa", kSaPassword, "master", "never_answer_login yes\n",
+                  false, platform::DbStage::TimedOut, "HYT00", 0},
+        Diagnosed{"ListingRefused", "sa", kSaPassword, "master",
+                  "listing error 229 The EXECUTE permission was denied.\n", true,
+                  platform::DbStage::StatementFailed, "42000", 229},
+        Diagnosed{"ListingTimedOut", "sa", kSaPassword, "master", "delay_batch_ms 4000\n", true,
+                  platform::DbStage::TimedOut, "HYT00", 0}),
+    [](const auto& info) { return std::string(info.param.name); });
+
+// The login name that is also the password: what the server echoes of it is
+// taken out of the driver's message.
+TEST(OdbcDiagnostics, ALoginEqualToItsPasswordIsTakenOutOfTheMessage) {
+  const std::string secret = "Zq9-login-is-pw";
+  TdsServer server(Config({"master"}), kSecrets);
+  OdbcConnection conn;
+  conn.SetConnectionString(ProductConnectionString(secret, secret, "master", server.DataSource()));
+  const std::string message = ErrorOf([&] { conn.Open(); });
+  // Nothing of the message is printed: it would print the password were it there.
+  EXPECT_EQ(message.find(secret), std::string::npos) << "the message holds the password";
+  EXPECT_NE(message.find("Login failed for user '***'."), std::string::npos);
+}
 
 }  // namespace
 }  // namespace velkor

@@ -25,6 +25,11 @@ class InPlaceThreads : public velkor::platform::Threads {
  public:
   bool Start(std::function<void()>) override { return false; }
   std::uint32_t TickMs() override { return GetTickCount(); }
+  velkor::platform::UtcTime UtcNow() override {
+    SYSTEMTIME now;
+    GetSystemTime(&now);
+    return {now.wYear, now.wMonth, now.wDay, now.wHour, now.wMinute, now.wSecond};
+  }
   void SleepMs(std::uint32_t milliseconds) override { Sleep(milliseconds); }
   void WaitForAnEnd(std::uint32_t milliseconds) override {
     Sleep(milliseconds < 5 ? milliseconds : 5);

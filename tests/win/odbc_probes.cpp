@@ -25,6 +25,7 @@
 #include "platform/ConnectionString.h"
 #include "platform/odbc/OdbcConnection.h"
 #include "platform/win32/Win32Threads.h"
+#include "profile/Text.h"
 #include "setup/RestoreStatement.h"
 #include "ui/ErrorReport.h"
 #include "ui/RestoreWindow.h"
@@ -35,9 +36,9 @@ namespace {
 
 using probes::Login;
 
-bool AdminToMaster(ui::WizardWindow& w) { return w.Connect(Login::AdminToSystemDatabase); }
-bool ApplicationToVelkor(ui::WizardWindow& w) { return w.Connect(Login::Application); }
-bool VelkorListed(ui::WizardWindow& w) { return w.ProductDatabaseListed(); }
+bool AdminToMaster(ui::WizardWindow& w) { return w.Connect(Login::AdminToSystemDatabase).ok; }
+bool ApplicationToVelkor(ui::WizardWindow& w) { return w.Connect(Login::Application).ok; }
+bool VelkorListed(ui::WizardWindow& w) { return w.ProductDatabaseListed().ok; }
 
 const char kConnected[] = "Bağlantı Sağlandı";
 const char kNotConnected[] = "Bağlantı Sağlanamadı";
@@ -334,6 +335,148 @@ TEST_F(OdbcProbes, SlowServersAreGivenUpAtOurDeadline) {
     if (Connection().IsOpen()) Connection().Close();
   }
   Configure(kAccounts, {"master", "VELKOR"});
+}
+
+// ---- Why a connecting row failed, as FreeTDS tells it under Wine ------------
+
+// Every password of the run's environment, so that nothing printed holds one.
+std::vector<std::string> Secrets() {
+  std::vector<std::string> out;
+  for (const char* name : {"VELKOR_TEST_SA_PASSWORD", "VELKOR_TEST_APP_PASSWORD",
+                           "VELKOR_TEST_ODD_1", "VELKOR_TEST_ODD_2", "VELKOR_TEST_ODD_3",
+                           "VELKOR_TEST_ODD_4", "VELKOR_TEST_LOGIN_AS_PASSWORD"})
+    if (!Env(name).empty()) out.push_back(Env(name));
+  return out;
+}
+
+std::string Safe(const std::string& text) { return profile::WithoutSecrets(text, Secrets()); }
+
+struct ReasonCase {
+  const char* name;
+  std::string host;   // what ACILIS.INI names; the server's address when empty
+  const char* fault;  // the server's config besides the accounts and databases
+  std::vector<std::string> databases;
+  const char* sa_password_env;
+  int connect_seconds;  // FreeTDS's own instance lookup gives up after 16 s
+  // Each row's reason starts with this (empty: the row passes) and holds these.
+  std::string starts[4];
+  std::vector<std::string> holds[4];
+};
+
+class OdbcReasons : public OdbcProbes {};
+
+TEST_F(OdbcReasons, EachFailureCauseGivesItsReason) {
+  const std::string addr = Env("VELKOR_TEST_ADDR");
+  ASSERT_FALSE(Env("VELKOR_TEST_NO_BROWSER").empty()) << "run with ODBC_RUN_NO_BROWSER";
+  const std::string master = "data source " + addr + "\\VELKOR2010, login sa, database master";
+  const std::string sa_velkor = "data source " + addr + "\\VELKOR2010, login sa, database VELKOR";
+  const std::string app_velkor =
+      "data source " + addr + "\\VELKOR2010, login " + std::string(kAppLogin) + ", database VELKOR";
+  const std::string not_asked = "the server was not asked: the connection was not open";
+  const std::string login_failed = "SQLSTATE 42000, native error 18456: [FreeTDS][SQL Server]Login failed for user 'sa'.";
+  const std::string no_db = "native error 4060: [FreeTDS][SQL Server]Cannot open database \"VELKOR\"";
+  const std::string not_found = "SQLSTATE 08S01, native error 20009: [FreeTDS][SQL Server]Unable to connect: "
+                                "Adaptive Server is unavailable or does not exist";
+  const std::string lookup = "server not found (instance lookup or network): ";
+  const std::vector<std::string> all = {"master", "tempdb", "VELKOR"};
+  const ReasonCase cases[] = {
+      {"wrong sa password", "", "", all, "VELKOR_TEST_ODD_1", 3,
+       {"login refused: " + master, not_asked, "login refused: " + sa_velkor, ""},
+       {{login_failed}, {master}, {login_failed}, {}}},
+      {"no VELKOR database", "", "", {"master", "tempdb"}, "VELKOR_TEST_SA_PASSWORD", 3,
+       {"", "VELKOR is not among the 2 databases that EXEC sp_databases over the connection of " + master,
+        "database missing or refused: " + sa_velkor, "database missing or refused: " + app_velkor},
+       {{}, {}, {no_db}, {no_db}}},
+      {"refused listing", "",
+       "listing error 229 The EXECUTE permission was denied on the object 'sp_databases'.\n", all,
+       "VELKOR_TEST_SA_PASSWORD", 3,
+       {"", "listing refused by the server: EXEC sp_databases over the connection of " + master, "", ""},
+       {{}, {"SQLSTATE 42000, native error 229: [FreeTDS][SQL Server]The EXECUTE permission was denied"},
+        {}, {}}},
+      {"listing slower than the command time-out", "", "delay_batch_ms 8000\n", all,
+       "VELKOR_TEST_SA_PASSWORD", 3,
+       {"", "listing timed out: no answer within 2 s (the command time-out), so it was cancelled: "
+            "EXEC sp_databases over the connection of " + master, "", ""},
+       {{}, {"SQLSTATE HYT00, native error 0: [FreeTDS][SQL Server]Timeout expired"}, {}, {}}},
+      {"login never answered", "", "never_answer_login yes\n", all, "VELKOR_TEST_SA_PASSWORD", 3,
+       {"timed out: " + master, not_asked, "timed out: " + sa_velkor, "timed out: " + app_velkor},
+       {{"SQLSTATE HYT00, native error 0: [FreeTDS][SQL Server]Timeout expired"}, {}, {}, {}}},
+      {"SQL Server Browser stopped", Env("VELKOR_TEST_NO_BROWSER"), "", all,
+       "VELKOR_TEST_SA_PASSWORD", 20,
+       {lookup + "data source " + Env("VELKOR_TEST_NO_BROWSER") + "\\VELKOR2010, login sa, database master",
+        not_asked, lookup, lookup},
+       {{not_found}, {}, {not_found}, {not_found}}},
+      {"nothing listening", Env("VELKOR_TEST_SILENT"), "", all, "VELKOR_TEST_SA_PASSWORD", 20,
+       {lookup + "data source " + Env("VELKOR_TEST_SILENT") + "\\VELKOR2010, login sa, database master",
+        not_asked, lookup, lookup},
+       {{not_found}, {}, {not_found}, {not_found}}},
+      // A connection time-out shorter than the lookup: our own deadline ends it.
+      {"nothing listening within a short time-out", Env("VELKOR_TEST_SILENT"), "", all,
+       "VELKOR_TEST_SA_PASSWORD", 3,
+       {"timed out: the driver had not answered 5 s after the connection began", not_asked,
+        "timed out: ", "timed out: "},
+       {{"so the wizard gave it up; data source " + Env("VELKOR_TEST_SILENT") + "\\VELKOR2010"},
+        {}, {}, {}}},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    Configure(kAccounts, c.databases, c.fault);
+    Settings(Env(c.sa_password_env), kAppLogin, Env("VELKOR_TEST_APP_PASSWORD"));
+    // The window reads the settings when it is made: a new one for each case.
+    window_.reset();
+    UseServer(c.host.empty() ? addr : c.host);
+    Window().database().SetTimeouts(c.connect_seconds, 2);
+    const auto start = std::chrono::steady_clock::now();
+    // A whole run: its three connections open side by side.
+    StartRun();
+    std::printf("[ MEASURED ] %s: rows 10 to 13 took %.1f s\n", c.name, SecondsSince(start));
+    for (int row = 10; row <= 13; ++row) {
+      SCOPED_TRACE(row);
+      const std::string reason = Window().Reason(row);
+      const std::size_t i = static_cast<std::size_t>(row - 10);
+      EXPECT_EQ(Row(row), c.starts[i].empty() ? kConnected : kNotConnected);
+      if (c.starts[i].empty()) {
+        EXPECT_EQ(Safe(reason), "");
+        continue;
+      }
+      EXPECT_EQ(reason.rfind(c.starts[i], 0), 0u) << Safe(reason);
+      for (const auto& part : c.holds[i]) EXPECT_NE(reason.find(part), std::string::npos) << Safe(reason);
+      for (const auto& secret : Secrets())
+        EXPECT_EQ(reason.find(secret), std::string::npos) << "a password is in the reason";
+    }
+    if (Connection().IsOpen()) Connection().Close();
+  }
+  Configure(kAccounts, {"master", "tempdb", "VELKOR"});
+}
+
+// The server echoes the login name in its refusal: a login that is also the
+// password is taken out of what the row keeps.
+TEST_F(OdbcReasons, ALoginThatIsItsPasswordIsNotInTheReason) {
+  // Also a login name, so the server's record holds it by right (odbc-run.sh).
+  const std::string login = Env("VELKOR_TEST_LOGIN_AS_PASSWORD");
+  ASSERT_FALSE(login.empty());
+  Configure({{"sa", "VELKOR_TEST_SA_PASSWORD"}, {login, "VELKOR_TEST_ODD_2", "VELKOR"}},
+            {"master", "VELKOR"});
+  Settings(Env("VELKOR_TEST_SA_PASSWORD"), login, login);
+  Window().PresentRow(13);
+  const std::string reason = Window().Reason(13);
+  EXPECT_EQ(Row(13), kNotConnected);
+  EXPECT_EQ(reason.find(login), std::string::npos) << "the password is in the reason";
+  EXPECT_NE(reason.find("login ***, database VELKOR"), std::string::npos) << Safe(reason);
+  EXPECT_NE(reason.find("Login failed for user '***'."), std::string::npos) << Safe(reason);
+  // The driver's own text no longer holds it either, wherever it is read.
+  std::string message;
+  try {
+    platform::odbc::OdbcConnection c;
+    c.SetTimeouts(5, 5);
+    c.SetConnectionString(platform::ProductConnectionString(login, login, "VELKOR",
+                                                            Env("VELKOR_TEST_ADDR") + "\\VELKOR2010"));
+    c.Open();
+  } catch (const std::exception& e) {
+    message = e.what();
+  }
+  EXPECT_NE(message.find("Login failed for user '***'."), std::string::npos) << Safe(message);
+  EXPECT_EQ(message.find(login), std::string::npos) << "the password is in the driver's message";
 }
 
 struct OddCase {

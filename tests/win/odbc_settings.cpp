@@ -116,7 +116,7 @@ TEST(SettingsOverOdbc, EachEncodingDeliversTheTurkishPasswordExactly) {
     const std::size_t skip = ReadAll(Env("VELKOR_TEST_RECORD")).size();
     // Compared here, never printed.
     EXPECT_TRUE(window.settings().SaPassword() == password) << "the settings hold another password";
-    EXPECT_TRUE(window.Connect(probes::Login::AdminToSystemDatabase));
+    EXPECT_TRUE(window.Connect(probes::Login::AdminToSystemDatabase).ok);
     EXPECT_EQ(LoginsAfter(skip), std::vector<std::string>{"sa/master/yes"});
     EXPECT_EQ(window.settings().AppLogin(), "velkor_app");
   }

@@ -35,6 +35,9 @@ class WizardFolder : public platform::FileSystem {
  public:
   explicit WizardFolder(std::string module_path) : module_path_(std::move(module_path)) {}
   bool FileExists(const std::string& path) override { return IsSettings(path); }
+  platform::PathLook LookAt(const std::string& path) override {
+    return {IsSettings(path) ? platform::PathLook::File : platform::PathLook::Absent, ""};
+  }
   std::unique_ptr<platform::IniFile> OpenIni(const std::string&) override { return nullptr; }
   std::optional<std::string> ReadBytes(const std::string& path, std::size_t) override {
     if (!IsSettings(path)) return std::nullopt;

@@ -6,6 +6,7 @@
 // in the middle of a run.
 #include <gtest/gtest.h>
 #include <windows.h>
+#include <commctrl.h>
 
 #include <functional>
 #include <memory>
@@ -92,11 +93,11 @@ class WatchedFiles : public wintest::FilesWithModuleAt {
  public:
   using FilesWithModuleAt::FilesWithModuleAt;
   std::function<void()> at_connection_settings;
-  bool FileExists(const std::string& path) override {
+  platform::PathLook LookAt(const std::string& path) override {
     if (at_connection_settings && path.size() >= 10 &&
         path.compare(path.size() - 10, 10, "ACILIS.INI") == 0)
       at_connection_settings();
-    return FilesWithModuleAt::FileExists(path);
+    return FilesWithModuleAt::LookAt(path);
   }
 };
 
@@ -186,6 +187,51 @@ TEST_F(Wizard, RunOnABareMachine) {
   for (int row = 1; row <= 13; ++row) view.SetText(RowField(row), "-");
   Click(Ctl::StartButton);
   for (int row = 1; row <= 13; ++row) EXPECT_EQ(Text(RowField(row)), expected[row - 1]) << row;
+}
+
+// The text of the tool that a result field is in the window's tooltip control.
+std::wstring TipOf(HWND tips, HWND field) {
+  wchar_t text[4096] = {};
+  TOOLINFOW tool{};
+  tool.cbSize = TTTOOLINFOW_V2_SIZE;
+  tool.hwnd = GetParent(field);
+  tool.uId = reinterpret_cast<UINT_PTR>(field);
+  tool.lpszText = text;
+  SendMessageW(tips, TTM_GETTEXTW, sizeof text / sizeof text[0], reinterpret_cast<LPARAM>(&tool));
+  return text;
+}
+
+TEST_F(Wizard, ARedFieldShowsItsReasonAsItsTooltipAndAPassingOneNone) {
+  ASSERT_TRUE(wintest::SetRegString(HKEY_LOCAL_MACHINE, kZuvKey, L"SERVER", L"1"));
+  Start();
+  HWND tips = view.TipsHandle();
+  ASSERT_NE(tips, nullptr);
+  wchar_t kind[64] = {};
+  GetClassNameW(tips, kind, 64);
+  EXPECT_EQ(std::wstring(kind), TOOLTIPS_CLASSW);
+  EXPECT_EQ(GetWindow(tips, GW_OWNER), view.Handle());
+  // A tool for each row's result field, none with a text before a run.
+  EXPECT_EQ(SendMessageW(tips, TTM_GETTOOLCOUNT, 0, 0), 13);
+  for (int row = 1; row <= 13; ++row) EXPECT_EQ(TipOf(tips, Control(RowField(row))), L"") << row;
+
+  Click(Ctl::StartButton);
+  // Row 1 passed (its key is there), row 4 only informs: no tip. Row 2 failed.
+  EXPECT_EQ(Text(RowField(1)), "Bulundu");
+  EXPECT_EQ(TipOf(tips, Control(RowField(1))), L"");
+  EXPECT_EQ(TipOf(tips, Control(RowField(4))), L"");
+  EXPECT_EQ(TipOf(tips, Control(RowField(2))),
+            L"registry key HKEY_LOCAL_MACHINE\\" + kVelkorKey + L" is absent");
+  // Every red field's tip is the reason the window keeps for its row.
+  for (int row = 2; row <= 13; ++row) {
+    if (row == 4) continue;
+    EXPECT_FALSE(window->Reason(row).empty()) << row;
+    EXPECT_EQ(TipOf(tips, Control(RowField(row))), W(window->Reason(row))) << row;
+  }
+  // Once the key is there, its re-check clears the tip.
+  ASSERT_TRUE(wintest::SetRegString(HKEY_LOCAL_MACHINE, kVelkorKey, L"Path", L"C:\\"));
+  Click(Ctl::StartButton);
+  EXPECT_EQ(TipOf(tips, Control(RowField(2))), L"");
+  EXPECT_EQ(window->Reason(2), "");
 }
 
 TEST_F(Wizard, ServerFlagStoredAsANumberStopsTheRunAndTheWindowGoesOn) {

@@ -11,6 +11,7 @@
 
 #include "platform/AppError.h"
 #include "platform/ConnectionString.h"
+#include "platform/DbError.h"
 #include "profile/Text.h"
 
 namespace velkor::platform::odbc {
@@ -55,35 +56,52 @@ std::string FromSql(const SQLWCHAR* text, std::size_t length) {
   return profile::Utf16ToUtf8(std::u16string(text, text + length));
 }
 
-// The driver's own diagnostic records, one a line. Only driver text goes in
-// here, never the connection string, so no password can reach a message.
-std::string Diagnostics(SQLSMALLINT type, SQLHANDLE handle, const char* fallback) {
-  std::string out;
-  if (handle != SQL_NULL_HANDLE) {
-    for (SQLSMALLINT record = 1; record <= 20; ++record) {
-      SQLWCHAR state[6] = {};
-      SQLINTEGER native = 0;
-      std::basic_string<SQLWCHAR> message(1024, 0);
-      SQLSMALLINT length = 0;
-      SQLRETURN rc = SQLGetDiagRecW(type, handle, record, state, &native, &message[0],
-                                    static_cast<SQLSMALLINT>(message.size()), &length);
-      if (rc == SQL_SUCCESS_WITH_INFO && length >= static_cast<SQLSMALLINT>(message.size())) {
-        message.assign(static_cast<std::size_t>(length) + 1, 0);
-        rc = SQLGetDiagRecW(type, handle, record, state, &native, &message[0],
-                            static_cast<SQLSMALLINT>(message.size()), &length);
-      }
-      if (!SQL_SUCCEEDED(rc)) break;
-      const auto used = std::min<std::size_t>(static_cast<std::size_t>(std::max<SQLSMALLINT>(length, 0)),
-                                              message.size() - 1);
-      if (!out.empty()) out += '\n';
-      out += FromSql(message.data(), used);
+// The driver's own diagnostic records. Only driver text goes in here, never
+// the connection string; what the server echoes of a login (its name, which
+// may be the password itself) is taken out with `secret`.
+std::vector<DbDiagnostic> Records(SQLSMALLINT type, SQLHANDLE handle, const std::string& secret) {
+  std::vector<DbDiagnostic> records;
+  if (handle == SQL_NULL_HANDLE) return records;
+  for (SQLSMALLINT record = 1; record <= 20; ++record) {
+    SQLWCHAR state[6] = {};
+    SQLINTEGER native = 0;
+    std::basic_string<SQLWCHAR> message(1024, 0);
+    SQLSMALLINT length = 0;
+    SQLRETURN rc = SQLGetDiagRecW(type, handle, record, state, &native, &message[0],
+                                  static_cast<SQLSMALLINT>(message.size()), &length);
+    if (rc == SQL_SUCCESS_WITH_INFO && length >= static_cast<SQLSMALLINT>(message.size())) {
+      message.assign(static_cast<std::size_t>(length) + 1, 0);
+      rc = SQLGetDiagRecW(type, handle, record, state, &native, &message[0],
+                          static_cast<SQLSMALLINT>(message.size()), &length);
     }
+    if (!SQL_SUCCEEDED(rc)) break;
+    const auto used = std::min<std::size_t>(static_cast<std::size_t>(std::max<SQLSMALLINT>(length, 0)),
+                                            message.size() - 1);
+    std::size_t state_length = 0;
+    while (state_length < 5 && state[state_length]) ++state_length;
+    records.push_back({FromSql(state, state_length), static_cast<long>(native),
+                       profile::WithoutSecrets(FromSql(message.data(), used), {secret})});
   }
-  return out.empty() ? fallback : out;
+  return records;
 }
 
-[[noreturn]] void Fail(SQLSMALLINT type, SQLHANDLE handle, const char* fallback) {
-  throw AppError(Diagnostics(type, handle, fallback));
+// The records' messages, one a line.
+std::string Diagnostics(SQLSMALLINT type, SQLHANDLE handle, const char* fallback) {
+  return DbError(DbCall::Statement, Records(type, handle, ""), fallback).what();
+}
+
+[[noreturn]] void Fail(SQLSMALLINT type, SQLHANDLE handle, const char* fallback,
+                       const std::string& secret = "") {
+  throw DbError(DbCall::Statement, Records(type, handle, secret), fallback);
+}
+
+// The password of a connection string in the product's form.
+std::string PasswordOf(const std::string& text) {
+  std::string password;
+  for (const auto& [keyword, value] : ParseConnectionString(text))
+    if (profile::LowerCaseText(keyword) == "password" || profile::LowerCaseText(keyword) == "pwd")
+      password = value;
+  return password;
 }
 
 bool SameName(const std::string& a, const std::string& b) {
@@ -226,12 +244,14 @@ void OdbcConnection::Open() {
   if (IsOpen()) return;
   const auto env = static_cast<SQLHENV>(environment_->Handle());
   SQLHDBC dbc = SQL_NULL_HDBC;
+  const std::string password = PasswordOf(text_);
   if (!SQL_SUCCEEDED(SQLAllocHandle(SQL_HANDLE_DBC, env, &dbc)))
-    Fail(SQL_HANDLE_ENV, env, "The ODBC connection could not be created.");
+    throw DbError(DbCall::Open, Records(SQL_HANDLE_ENV, env, password),
+                  "The ODBC connection could not be created.");
   const auto fail = [&](const char* fallback) {
-    const std::string message = Diagnostics(SQL_HANDLE_DBC, dbc, fallback);
+    DbError error(DbCall::Open, Records(SQL_HANDLE_DBC, dbc, password), fallback);
     SQLFreeHandle(SQL_HANDLE_DBC, dbc);
-    throw AppError(message);
+    throw error;
   };
   if (!SQL_SUCCEEDED(SQLSetConnectAttrW(
           dbc, SQL_ATTR_LOGIN_TIMEOUT,
@@ -294,7 +314,7 @@ std::unique_ptr<RowSet> OdbcConnection::Query(const std::string& sql) {
   std::basic_string<SQLWCHAR> text = ToSql(sql);
   SQLRETURN rc = SQLExecDirectW(stmt, &text[0], SQL_NTS);
   if (!SQL_SUCCEEDED(rc) && rc != SQL_NO_DATA)
-    Fail(SQL_HANDLE_STMT, stmt, "The query could not be run.");
+    Fail(SQL_HANDLE_STMT, stmt, "The query could not be run.", PasswordOf(text_));
   // The rows are those of the first result that has columns; counts of
   // statements before it are passed over.
   SQLSMALLINT columns = 0;
@@ -314,7 +334,8 @@ void OdbcConnection::Execute(const std::string& sql) {
   std::basic_string<SQLWCHAR> text = ToSql(sql);
   SQLRETURN rc = SQLExecDirectW(statement.handle, &text[0], SQL_NTS);
   while (rc != SQL_NO_DATA) {
-    if (!SQL_SUCCEEDED(rc)) Fail(SQL_HANDLE_STMT, statement.handle, "The statement failed.");
+    if (!SQL_SUCCEEDED(rc))
+      Fail(SQL_HANDLE_STMT, statement.handle, "The statement failed.", PasswordOf(text_));
     rc = SQLMoreResults(statement.handle);
   }
 }

@@ -2,7 +2,9 @@
 
 #include <windows.h>
 
+#include "platform/win32/SystemErrorText.h"
 #include "platform/win32/Wide.h"
+#include "profile/Text.h"
 
 namespace velkor::platform::win32 {
 
@@ -56,6 +58,28 @@ class Win32Ini : public IniFile {
     return Narrow(buffer, length < kIniBufferChars ? length : kIniBufferChars - 1);
   }
 
+  bool HasSection(const std::string& section) override {
+    if (path_.empty()) return false;
+    // The names, each ended by a NUL, the list by one more; a buffer too
+    // small gives its size less two.
+    std::wstring names(4096, L'\0');
+    DWORD length = 0;
+    for (;;) {
+      length = GetPrivateProfileSectionNamesW(&names[0], static_cast<DWORD>(names.size()),
+                                              path_.c_str());
+      if (length + 2 < names.size() || names.size() >= (1u << 24)) break;
+      names.assign(names.size() * 4, L'\0');
+    }
+    const std::string wanted = profile::LowerCaseText(section);
+    for (std::size_t at = 0; at < length;) {
+      const std::size_t end = names.find(L'\0', at);
+      const std::size_t stop = end == std::wstring::npos ? length : end;
+      if (profile::LowerCaseText(Narrow(names.data() + at, stop - at)) == wanted) return true;
+      at = stop + 1;
+    }
+    return false;
+  }
+
  private:
   std::wstring path_;
 };
@@ -76,20 +100,30 @@ std::wstring SystemPath(const std::string& path) {
   return L"\\\\?\\" + full;
 }
 
-bool Win32Files::FileExists(const std::string& path) {
+bool Win32Files::FileExists(const std::string& path) { return LookAt(path).kind == PathLook::File; }
+
+PathLook Win32Files::LookAt(const std::string& path) {
   const std::wstring wide = SystemPath(path);
-  if (wide.empty()) return false;
+  if (wide.empty()) return {PathLook::Unreachable, "the system cannot name this path"};
+  const auto kind_of = [](DWORD attributes) {
+    return (attributes & FILE_ATTRIBUTE_DIRECTORY) ? PathLook::Folder : PathLook::File;
+  };
   const DWORD attributes = GetFileAttributesW(wide.c_str());
-  if (attributes != INVALID_FILE_ATTRIBUTES) return (attributes & FILE_ATTRIBUTE_DIRECTORY) == 0;
+  if (attributes != INVALID_FILE_ATTRIBUTES) return {kind_of(attributes), ""};
+  DWORD error = GetLastError();
   // A file held open without sharing (a database file in use) refuses its
   // attributes; its directory entry still tells what it is.
-  if (GetLastError() != ERROR_SHARING_VIOLATION) return false;
-  if (wide.find_first_of(L"*?") != std::wstring::npos) return false;
-  WIN32_FIND_DATAW found;
-  const HANDLE search = FindFirstFileW(wide.c_str(), &found);
-  if (search == INVALID_HANDLE_VALUE) return false;
-  FindClose(search);
-  return (found.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY) == 0;
+  if (error == ERROR_SHARING_VIOLATION && wide.find_first_of(L"*?") == std::wstring::npos) {
+    WIN32_FIND_DATAW found;
+    const HANDLE search = FindFirstFileW(wide.c_str(), &found);
+    if (search != INVALID_HANDLE_VALUE) {
+      FindClose(search);
+      return {kind_of(found.dwFileAttributes), ""};
+    }
+    error = GetLastError();
+  }
+  if (error == ERROR_FILE_NOT_FOUND || error == ERROR_PATH_NOT_FOUND) return {PathLook::Absent, ""};
+  return {PathLook::Unreachable, SystemErrorText(error)};
 }
 
 std::unique_ptr<IniFile> Win32Files::OpenIni(const std::string& path) {

@@ -10,6 +10,7 @@ namespace velkor::platform::win32 {
 class Win32Files : public FileSystem {
  public:
   bool FileExists(const std::string& path) override;
+  PathLook LookAt(const std::string& path) override;
   // The reader is made whatever the file's state; a missing or unreadable file
   // gives every entry its fallback.
   std::unique_ptr<IniFile> OpenIni(const std::string& path) override;

@@ -2,6 +2,7 @@
 
 #include <windows.h>
 
+#include "platform/win32/SystemErrorText.h"
 #include "platform/win32/Wide.h"
 
 namespace velkor::platform::win32 {
@@ -32,17 +33,27 @@ HKEY AsHkey(KeyHandle key) { return reinterpret_cast<HKEY>(key); }
 }  // namespace
 
 KeyHandle Win32Registry::Open(RegRoot root, const std::string& path, bool create) {
+  if (!create) return OpenExisting(root, path).key;
   HKEY key = nullptr;
-  const std::wstring wide = Wide(path);
-  LONG rc;
-  if (create) {
-    rc = RegCreateKeyExW(RootKey(root), wide.c_str(), 0, nullptr, REG_OPTION_NON_VOLATILE,
-                         Access(KEY_ALL_ACCESS), nullptr, &key, nullptr);
-  } else {
-    rc = RegOpenKeyExW(RootKey(root), wide.c_str(), 0, Access(KEY_ALL_ACCESS), &key);
-  }
+  const LONG rc = RegCreateKeyExW(RootKey(root), Wide(path).c_str(), 0, nullptr,
+                                  REG_OPTION_NON_VOLATILE, Access(KEY_ALL_ACCESS), nullptr, &key,
+                                  nullptr);
   if (rc != ERROR_SUCCESS || key == nullptr) return kNoKey;
   return reinterpret_cast<KeyHandle>(key);
+}
+
+KeyOpening Win32Registry::OpenExisting(RegRoot root, const std::string& path) {
+  HKEY key = nullptr;
+  const LONG rc = RegOpenKeyExW(RootKey(root), Wide(path).c_str(), 0, Access(KEY_ALL_ACCESS), &key);
+  KeyOpening opening;
+  if (rc == ERROR_SUCCESS && key != nullptr) {
+    opening.key = reinterpret_cast<KeyHandle>(key);
+  } else if (rc == ERROR_FILE_NOT_FOUND || rc == ERROR_PATH_NOT_FOUND) {
+    opening.absent = true;
+  } else {
+    opening.error = SystemErrorText(static_cast<unsigned long>(rc));
+  }
+  return opening;
 }
 
 void Win32Registry::Close(KeyHandle key) {

@@ -9,6 +9,7 @@ namespace velkor::platform::win32 {
 class Win32Registry : public RegistryBackend {
  public:
   KeyHandle Open(RegRoot root, const std::string& path, bool create) override;
+  KeyOpening OpenExisting(RegRoot root, const std::string& path) override;
   void Close(KeyHandle key) override;
   ValueInfo QueryInfo(KeyHandle key, const std::string& name) override;
   ValueData QueryData(KeyHandle key, const std::string& name, std::uint32_t capacity) override;

@@ -47,6 +47,12 @@ bool Win32Threads::Start(std::function<void()> work) {
 
 std::uint32_t Win32Threads::TickMs() { return GetTickCount(); }
 
+UtcTime Win32Threads::UtcNow() {
+  SYSTEMTIME now;
+  GetSystemTime(&now);
+  return {now.wYear, now.wMonth, now.wDay, now.wHour, now.wMinute, now.wSecond};
+}
+
 void Win32Threads::SleepMs(std::uint32_t milliseconds) { Sleep(milliseconds); }
 
 void Win32Threads::WaitForAnEnd(std::uint32_t milliseconds) {

@@ -14,6 +14,7 @@ class Win32Threads : public Threads {
 
   bool Start(std::function<void()> work) override;
   std::uint32_t TickMs() override;
+  UtcTime UtcNow() override;
   void SleepMs(std::uint32_t milliseconds) override;
   void WaitForAnEnd(std::uint32_t milliseconds) override;
 

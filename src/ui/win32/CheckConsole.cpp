@@ -86,7 +86,7 @@ std::uint32_t RunCommandLine(const CommandLine& line, platform::Platform& platfo
     MessageBoxW(nullptr, Wide(text).c_str(), Wide(title).c_str(), MB_OK | MB_ICONERROR);
     return kUsageExitCode;
   }
-  const CheckResult result = RunUnattendedCheck(platform);
+  const CheckResult result = RunUnattendedCheck(platform, line.format);
   if (!line.out_file.empty()) {
     if (WriteFileUtf8(line.out_file, result.report)) return result.exit_code;
     Complain("Cannot write the report to " + profile::VisibleText(line.out_file) + "\r\n");

@@ -30,7 +30,8 @@ bool InitCommonControlsLate() {
   using Init = BOOL(WINAPI*)(const INITCOMMONCONTROLSEX*);
   static const Init init = Look<Init>(kCommonControls, "InitCommonControlsEx");
   if (!init) return false;
-  INITCOMMONCONTROLSEX controls{sizeof(controls), ICC_STANDARD_CLASSES};
+  // The bar classes bring the tooltip control, which shows the rows' reasons.
+  INITCOMMONCONTROLSEX controls{sizeof(controls), ICC_STANDARD_CLASSES | ICC_BAR_CLASSES};
   return init(&controls) != FALSE;
 }
 

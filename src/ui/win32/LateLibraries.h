@@ -12,7 +12,8 @@
 
 namespace velkor::ui::win32 {
 
-// The common controls of the program's manifest (version 6), initialised once.
+// The common controls of the program's manifest (version 6) with the tooltip
+// control among them, initialised (calling it again does no harm).
 bool InitCommonControlsLate();
 BOOL SetWindowSubclassLate(HWND window, SUBCLASSPROC proc, UINT_PTR id, DWORD_PTR data);
 BOOL RemoveWindowSubclassLate(HWND window, SUBCLASSPROC proc, UINT_PTR id);

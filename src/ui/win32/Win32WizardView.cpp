@@ -6,6 +6,7 @@
 #include "platform/win32/Wide.h"
 #include "ui/ErrorReport.h"
 #include "ui/Layout.h"
+#include "ui/ResultRows.h"
 #include "ui/win32/Boxes.h"
 #include "ui/win32/DisplayInfo.h"
 #include "ui/win32/LateLibraries.h"
@@ -52,12 +53,56 @@ bool Win32WizardView::Create(HICON icon, HBITMAP logo) {
   }
   FitClientArea(form.client_width, form.client_height);
   if (!controls_.Create(hwnd_, logo, dpi)) return false;
+  CreateTips();
 
   ACCEL shortcut{FVIRTKEY | FCONTROL | FALT, 'Z', kRestoreShortcutId};
   accelerators_ = CreateAcceleratorTableW(&shortcut, 1);
   loop_.SetAccelerators(hwnd_, accelerators_);
   loop_.AddDialogWindow(hwnd_);
   return true;
+}
+
+void Win32WizardView::CreateTips() {
+  // A standard tooltip control, one tool for each row's result field, each
+  // without text until the row has a reason. A window without it works all
+  // the same.
+  if (!InitCommonControlsLate()) return;
+  tips_ = CreateWindowExW(WS_EX_TOPMOST, TOOLTIPS_CLASSW, nullptr,
+                          WS_POPUP | TTS_ALWAYSTIP | TTS_NOPREFIX, CW_USEDEFAULT, CW_USEDEFAULT,
+                          CW_USEDEFAULT, CW_USEDEFAULT, hwnd_, nullptr, GetModuleHandleW(nullptr),
+                          nullptr);
+  if (!tips_) return;
+  // Long reasons wrap instead of running off the screen.
+  SendMessageW(tips_, TTM_SETMAXTIPWIDTH, 0, 480);
+  // Reasons are long: the tip stays until the pointer leaves.
+  SendMessageW(tips_, TTM_SETDELAYTIME, TTDT_AUTOPOP, MAKELPARAM(32000, 0));
+  wchar_t none[] = L"";
+  for (const ResultRow& row : ResultRows()) {
+    if (row.kind == RowKind::Hidden) continue;
+    HWND field = ControlHandle(RowField(row.number));
+    if (!field) continue;
+    TOOLINFOW tool{};
+    tool.cbSize = TTTOOLINFOW_V2_SIZE;
+    tool.uFlags = TTF_IDISHWND | TTF_SUBCLASS;
+    tool.hwnd = GetParent(field);
+    tool.uId = reinterpret_cast<UINT_PTR>(field);
+    tool.lpszText = none;
+    SendMessageW(tips_, TTM_ADDTOOLW, 0, reinterpret_cast<LPARAM>(&tool));
+  }
+}
+
+void Win32WizardView::SetTip(Ctl control, const std::string& text) {
+  HWND field = ControlHandle(control);
+  if (!tips_ || !field) return;
+  std::wstring wide = Wide(text);
+  TOOLINFOW tool{};
+  tool.cbSize = TTTOOLINFOW_V2_SIZE;
+  tool.hwnd = GetParent(field);
+  tool.uId = reinterpret_cast<UINT_PTR>(field);
+  tool.lpszText = wide.data();
+  SendMessageW(tips_, TTM_UPDATETIPTEXTW, 0, reinterpret_cast<LPARAM>(&tool));
+  // A tip on show that lost its text goes.
+  if (text.empty()) SendMessageW(tips_, TTM_POP, 0, 0);
 }
 
 void Win32WizardView::SetRestoreWindow(Win32RestoreView* restore) {

@@ -62,6 +62,8 @@ class Win32WizardView : public WizardView, public BaseWindow<Win32WizardView> {
   void SetColor(Ctl control, Color color) override;
   Color GetColor(Ctl control) override;
   void SetVisible(Ctl control, bool visible) override;
+  // The field's tool in the window's tooltip control takes the text.
+  void SetTip(Ctl control, const std::string& text) override;
   void ProcessMessages() override { loop_.ProcessPending(); }
   void Pause(unsigned milliseconds) override;
   bool WaitUntil(const std::function<bool()>& done, std::uint32_t timeout_ms) override;
@@ -75,11 +77,16 @@ class Win32WizardView : public WizardView, public BaseWindow<Win32WizardView> {
   LRESULT HandleMessage(UINT msg, WPARAM wparam, LPARAM lparam);
   void ReportUnexpected(const std::string& message);
 
+  // The standard tooltip control that shows the result fields' tips; null
+  // when the common controls could not make one.
+  HWND TipsHandle() const { return tips_; }
+
   // The command of the hidden shortcut.
   static constexpr int kRestoreShortcutId = 90;
 
  private:
   void PressButton(HWND button, Ctl control);
+  void CreateTips();
   void RequestClose();
   // Moved to a monitor of another DPI: laid out again at `dpi`.
   void OnDpiChanged(int dpi, const RECT& suggested);
@@ -98,6 +105,7 @@ class Win32WizardView : public WizardView, public BaseWindow<Win32WizardView> {
   static constexpr UINT kFirstSystemMenuId = 0x0100;
   Win32RestoreView* restore_ = nullptr;
   HACCEL accelerators_ = nullptr;
+  HWND tips_ = nullptr;  // owned by the window, destroyed with it
   HWND last_focus_ = nullptr;
   int running_handlers_ = 0;
   bool close_pending_ = false;

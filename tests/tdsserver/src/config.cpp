@@ -138,6 +138,20 @@ Config parse_config(const std::string& text) {
             } else {
                 throw std::runtime_error("line " + std::to_string(line) + ": restore is 'ok' or 'error N message'");
             }
+        } else if (key == "listing") {
+            if (value == "ok") {
+                c.listing = RestoreAnswer{};
+            } else if (value.rfind("error", 0) == 0) {
+                std::istringstream ls(value.substr(5));
+                int number = 0;
+                if (!(ls >> number) || number <= 0)
+                    throw std::runtime_error("line " + std::to_string(line) + ": listing error needs a number");
+                std::string msg;
+                std::getline(ls, msg);
+                c.listing = RestoreAnswer{false, number, trim(msg)};
+            } else {
+                throw std::runtime_error("line " + std::to_string(line) + ": listing is 'ok' or 'error N message'");
+            }
         } else if (key == "server_name") {
             c.server_name = value;
         } else if (key == "refuse_connections") {

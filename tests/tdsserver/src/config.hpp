@@ -31,6 +31,8 @@ struct Config {
     std::vector<Account> accounts;
     std::vector<DatabaseEntry> databases;  // listing order
     RestoreAnswer restore;
+    // Answer to sp_databases: the listing (ok), or an error in its place.
+    RestoreAnswer listing;
     std::string server_name;  // shown in messages; empty = host name
 
     // Faults.

@@ -53,6 +53,14 @@ StatementResult sp_databases(StatementContext& ctx, TokenStream& out) {
         {"REMARKS", ColumnType::VarChar, 254, true},
     };
     StatementResult r;
+    if (!ctx.config.listing.ok) {
+        // As a server answers a login that may not run the procedure: an
+        // error of class 14 and no result set.
+        out.message(true, std::uint32_t(ctx.config.listing.error_number), 1, 14,
+                    ctx.config.listing.error_message, ctx.server_name);
+        r.error = true;
+        return r;
+    }
     out.col_metadata(cols);
     r.rows_begin = out.size();
     const int fillers = ctx.config.filler_databases;

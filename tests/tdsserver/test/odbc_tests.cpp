@@ -363,6 +363,29 @@ TEST(OdbcQuery, UnknownStatementFails) {
     }
 }
 
+TEST(OdbcQuery, RefusedListingFailsWithTheServersErrorInBothForms) {
+    ServerConfig cfg = base_config();
+    cfg.listing_error = 229;
+    cfg.listing_message = "The EXECUTE permission was denied on the object 'sp_databases'.";
+    Fixture f(cfg);
+    OdbcConnection conn;
+    ASSERT_TRUE(conn.connect(conn_string(f.instance_server(), "sa", kSaPassword, "master"))) << describe(conn.diags());
+    for (const char* sql : {"EXEC sp_databases", "{call sp_databases}"}) {
+        SCOPED_TRACE(sql);
+        QueryResult r = conn.query(sql);
+        EXPECT_FALSE(r.executed);
+        EXPECT_TRUE(r.first_column.empty());
+        ASSERT_TRUE(has_native(r.diags, 229)) << describe(r.diags);
+        EXPECT_NE(describe(r.diags).find(cfg.listing_message), std::string::npos) << describe(r.diags);
+    }
+    // The connection goes on: the listing answers again once allowed.
+    cfg.listing_error = 0;
+    f.reconfigure(cfg);
+    QueryResult again = conn.query("EXEC sp_databases");
+    ASSERT_TRUE(again.executed) << describe(again.diags);
+    EXPECT_EQ(again.first_column, cfg.databases);
+}
+
 struct RestoreCase {
     const char* name;
     bool restore_ok;

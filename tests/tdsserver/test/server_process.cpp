@@ -138,6 +138,7 @@ std::string ServerConfig::text() const {
         o << "restore ok\n";
     else
         o << "restore error " << restore_error << " " << restore_message << "\n";
+    if (listing_error) o << "listing error " << listing_error << " " << listing_message << "\n";
     o << "refuse_connections " << (refuse_connections ? "yes" : "no") << "\n";
     o << "delay_prelogin_ms " << delay_prelogin_ms << "\n";
     o << "delay_login_ms " << delay_login_ms << "\n";

@@ -43,6 +43,8 @@ struct ServerConfig {
     bool restore_ok = true;
     int restore_error = 0;
     std::string restore_message;
+    int listing_error = 0;  // 0: sp_databases lists; else its error number
+    std::string listing_message;
     bool refuse_connections = false;
     int delay_prelogin_ms = 0;
     int delay_login_ms = 0;

@@ -131,7 +131,10 @@ TEST(Config, ParsesAndRejects) {
         {"filler over the cap", "filler_databases 100001\n", false},
         {"negative drip", "drip_rows_ms -1\n", false},
         {"drip not a number", "drip_login_ms 5ms\n", false},
-        {"ignore_cancel not a bool", "ignore_cancel sometimes\n", false}};
+        {"ignore_cancel not a bool", "ignore_cancel sometimes\n", false},
+        {"refused listing", "listing error 229 The EXECUTE permission was denied.\n", true},
+        {"listing neither ok nor error", "listing maybe\n", false},
+        {"listing error without number", "listing error denied\n", false}};
     for (const auto& c : cases) {
         bool ok = true;
         try { parse_config(c.text); } catch (const std::exception&) { ok = false; }
@@ -157,6 +160,12 @@ TEST(Config, ParsesAndRejects) {
     EXPECT_EQ(slow.drip_rows_ms, 1000);
     EXPECT_TRUE(slow.ignore_cancel);
     EXPECT_EQ(slow.filler_databases, 100000);
+    // The listing answers unless refused.
+    EXPECT_TRUE(cfg.listing.ok);
+    Config refused = parse_config(cases[13].text);
+    EXPECT_FALSE(refused.listing.ok);
+    EXPECT_EQ(refused.listing.error_number, 229);
+    EXPECT_EQ(refused.listing.error_message, "The EXECUTE permission was denied.");
 }
 
 struct FillerNameCase { int i; int count; const char* name; };

@@ -20,6 +20,7 @@ class FilesWithModuleAt : public platform::FileSystem {
  public:
   explicit FilesWithModuleAt(std::string module_path) : module_path_(std::move(module_path)) {}
   bool FileExists(const std::string& path) override { return real_.FileExists(path); }
+  platform::PathLook LookAt(const std::string& path) override { return real_.LookAt(path); }
   std::unique_ptr<platform::IniFile> OpenIni(const std::string& path) override {
     return real_.OpenIni(path);
   }

@@ -1,0 +1,133 @@
+#!/usr/bin/env python3
+"""Reads a /check JSON report with Python's json module, validates it against
+docs/check-report.schema.json and checks it field by field against what the
+scenario set up:
+
+  check_report.py REPORT.json EXIT_CODE_FILE KIND [TEXT_REPORT]
+
+KIND is bare, connected, stopped or wrong_sa_no_velkor. With TEXT_REPORT (the
+same run's text report), each failed row's reason must stand under its row
+there too. Passwords are given in the environment variables named by
+REPORT_SECRETS (space separated); none may be in either report. Prints one
+line per check, names no password, and exits 1 when any check failed."""
+import json
+import os
+import re
+import sys
+
+import jsonschema
+
+SCHEMA = os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "..", "docs",
+                      "check-report.schema.json")
+
+failures = 0
+
+
+def check(what, expected, actual):
+    global failures
+    if expected != actual:
+        print(f"FAIL {what}: expected [{expected}], got [{actual}]")
+        failures += 1
+    else:
+        print(f"ok   {what}")
+
+
+def main():
+    path, exit_path, kind = sys.argv[1:4]
+    text_path = sys.argv[4] if len(sys.argv) > 4 else None
+    raw = open(path, "rb").read()
+    doc = json.loads(raw.decode("utf-8"))  # strict UTF-8, a real JSON parser
+    exit_code = int(re.sub(r"\D", "", open(exit_path).read()))
+    server = os.environ.get("REPORT_SERVER", "")
+
+    schema = json.load(open(SCHEMA))
+    jsonschema.Draft202012Validator.check_schema(schema)
+    problems = [e.message for e in jsonschema.Draft202012Validator(schema).iter_errors(doc)]
+    check("the document follows docs/check-report.schema.json", [], problems)
+    check("top-level fields", ["error", "exit_code", "format", "other_errors", "rows", "system",
+                               "time", "version"], sorted(doc))
+    check("format", "velkor-check-report/1", doc["format"])
+    check("version", True, bool(re.fullmatch(r"\d+\.\d+\.\d+\.\d+", doc["version"])))
+    check("time in UTC", True, bool(re.fullmatch(r"\d{4}-\d\d-\d\dT\d\d:\d\d:\d\dZ", doc["time"])))
+    check("exit code as the process gave it", exit_code, doc["exit_code"])
+    check("four system lines", 4, len(doc["system"]))
+    check("system lines are text", True, all(isinstance(s, str) for s in doc["system"]))
+    check("Windows version line", True, doc["system"][1].startswith("Windows Version: "))
+    check("other errors", [], doc["other_errors"])
+    rows = doc["rows"]
+    check("thirteen rows in order", list(range(1, 14)), [r["number"] for r in rows])
+    for r in rows:
+        check(f"row {r['number']} fields", ["caption", "number", "outcome", "reason", "text"], sorted(r))
+        check(f"row {r['number']} caption", True, r["caption"].startswith(f"{r['number']}."))
+        # A failed row always says why; no other row has a reason.
+        check(f"row {r['number']} reason", r["outcome"] == "fail",
+              isinstance(r["reason"], str) and r["reason"] != "")
+    outcomes = [r["outcome"] for r in rows]
+    texts = [r["text"] for r in rows]
+    reasons = {r["number"]: r["reason"] for r in rows}
+    info = ["info" if n == 4 else None for n in range(1, 14)]
+
+    if kind == "bare":
+        check("outcomes", [i or "fail" for i in info], outcomes)
+        check("exit code", 0x1FF7, doc["exit_code"])
+        check("error", None, doc["error"])
+        check("row 1 text", "Bulunamadı", texts[0])
+        check("row 1 reason", "registry key HKEY_LOCAL_MACHINE\\SOFTWARE\\Microsoft\\Windows\\"
+              "CurrentVersion\\App Management\\ARPCache\\ZUV is absent", reasons[1])
+        check("row 8 reason", "settings file C:\\Sihirbaz\\ACILIS.INI is absent", reasons[8])
+        # No host: FreeTDS does not know the host "" (20013).
+        check("row 10 reason", True, reasons[10].startswith(
+            "network failure: data source \\VELKOR2010, login sa, database master; driver: ")
+            and "native error 20013: [FreeTDS][SQL Server]Unknown host machine name." in reasons[10]
+            and reasons[10].endswith(
+                "(no server name: settings file C:\\Sihirbaz\\ACILIS.INI is absent)"))
+    elif kind == "connected":
+        check("outcomes", [i or "pass" for i in info], outcomes)
+        check("exit code", 0, doc["exit_code"])
+        check("texts", ["Bulundu", "Bulundu", "Bulundu", "Server", "C:\\Sihirbaz\\App\\", "Bulundu",
+                        "Bulundu", server, "Bulundu"] + ["Bağlantı Sağlandı"] * 4, texts)
+        check("error", None, doc["error"])
+    elif kind == "stopped":
+        # The ZUV key holding the number is there: row 1 passes.
+        check("outcomes", ["pass", "fail", "fail", "not run"] + ["not run"] * 9, outcomes)
+        check("exit code", 0x2000 | 0x1FF0 | 0x6, doc["exit_code"])
+        check("error", "Invalid data type for 'SERVER'", doc["error"])
+        check("row 4 text", "", texts[3])
+    elif kind == "wrong_sa_no_velkor":
+        check("outcomes", ["pass"] * 3 + ["info"] + ["pass"] * 5 + ["fail"] * 4, outcomes)
+        check("exit code", 0x1E00, doc["exit_code"])
+        source = f"data source {server}\\VELKOR2010"
+        check("row 10 reason", True, reasons[10].startswith(
+            f"login refused: {source}, login sa, database master; driver: SQLSTATE 42000, native "
+            "error 18456: [FreeTDS][SQL Server]Login failed for user 'sa'."))
+        check("row 11 reason", "the server was not asked: the connection was not open (the last "
+              f"one tried: {source}, login sa, database master)", reasons[11])
+        check("row 12 reason", True, reasons[12].startswith(
+            f"login refused: {source}, login sa, database VELKOR; driver: SQLSTATE 42000, native "
+            "error 18456:"))
+        check("row 13 reason", True, reasons[13].startswith(
+            f"database missing or refused: {source}, login velkor_app, database VELKOR; driver: "
+            "SQLSTATE 42000, native error 4060: [FreeTDS][SQL Server]Cannot open database "
+            "\"VELKOR\" requested by the login. The login failed."))
+    else:
+        raise SystemExit(f"unknown kind {kind}")
+
+    if text_path:
+        # Line ends as the file has them, or as the console's were read (LF).
+        text = open(text_path, "rb").read().decode("utf-8").replace("\r\n", "\n")
+        for r in rows:
+            line = f"{r['caption']}: {r['text']} [{r['outcome']}]\n"
+            if r["reason"]:
+                line += f"    Reason: {r['reason']}\n"
+            check(f"row {r['number']} in the text report as in the JSON one", True, line in text)
+    for name in os.environ.get("REPORT_SECRETS", "").split():
+        secret = os.environ[name]
+        check(f"no password ({name}) in the JSON report", False, secret.encode() in raw)
+        if text_path:
+            check(f"no password ({name}) in the text report", False,
+                  secret.encode() in open(text_path, "rb").read())
+    return 1 if failures else 0
+
+
+if __name__ == "__main__":
+    sys.exit(main())
