@@ -8,6 +8,7 @@
 // (The start-up at the prefix's DPI is tried from outside: tests/e2e/dpi.sh.)
 #include <gtest/gtest.h>
 #include <windows.h>
+#include <commctrl.h>
 
 #include <cstdint>
 #include <cstdio>
@@ -138,6 +139,10 @@ TEST_F(WizardAtDpi, ADpiChangeLaysEveryControlOutAtTheNewScale) {
     EXPECT_EQ(outer.left, suggested.left);
     EXPECT_EQ(outer.top, suggested.top);
     EXPECT_EQ(FontHeight(view.Font()), form.font_height);
+    // The reasons' tooltip wraps at a width of the same scale.
+    ASSERT_NE(view.TipsHandle(), nullptr);
+    EXPECT_EQ(SendMessageW(view.TipsHandle(), TTM_GETMAXTIPWIDTH, 0, 0),
+              ui::ScaleForDpi(480, dpi));
 
     for (const ControlSpec& spec : ui::WizardLayoutAt(dpi)) {
       SCOPED_TRACE(ui::ControlName(spec.id));

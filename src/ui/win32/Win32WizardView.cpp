@@ -73,7 +73,7 @@ void Win32WizardView::CreateTips() {
                           nullptr);
   if (!tips_) return;
   // Long reasons wrap instead of running off the screen.
-  SendMessageW(tips_, TTM_SETMAXTIPWIDTH, 0, 480);
+  SetTipWidth();
   // Reasons are long: the tip stays until the pointer leaves.
   SendMessageW(tips_, TTM_SETDELAYTIME, TTDT_AUTOPOP, MAKELPARAM(32000, 0));
   wchar_t none[] = L"";
@@ -89,6 +89,11 @@ void Win32WizardView::CreateTips() {
     tool.lpszText = none;
     SendMessageW(tips_, TTM_ADDTOOLW, 0, reinterpret_cast<LPARAM>(&tool));
   }
+}
+
+void Win32WizardView::SetTipWidth() {
+  // 480 pixels at 96 DPI, at the window's scale like everything else in it.
+  if (tips_) SendMessageW(tips_, TTM_SETMAXTIPWIDTH, 0, ScaleForDpi(kTipWidth, Dpi()));
 }
 
 void Win32WizardView::SetTip(Ctl control, const std::string& text) {
@@ -261,6 +266,7 @@ void Win32WizardView::OnDpiChanged(int dpi, const RECT& suggested) {
   // Everything inside at the new DPI first, then the window around it, where
   // the system suggests (so that it stays on the monitor that asked).
   controls_.Rescale(dpi);
+  SetTipWidth();
   const FormSpec form = WizardFormAt(dpi);
   const SIZE outer = OuterSize(form.client_width, form.client_height, kWizardStyle, 0, dpi);
   SetWindowPos(hwnd_, nullptr, suggested.left, suggested.top, outer.cx, outer.cy,

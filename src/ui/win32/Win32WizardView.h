@@ -87,6 +87,8 @@ class Win32WizardView : public WizardView, public BaseWindow<Win32WizardView> {
  private:
   void PressButton(HWND button, Ctl control);
   void CreateTips();
+  void SetTipWidth();
+  static constexpr int kTipWidth = 480;
   void RequestClose();
   // Moved to a monitor of another DPI: laid out again at `dpi`.
   void OnDpiChanged(int dpi, const RECT& suggested);
