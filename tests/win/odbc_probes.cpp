@@ -358,12 +358,24 @@ struct ReasonCase {
   std::vector<std::string> databases;
   const char* sa_password_env;
   int connect_seconds;  // FreeTDS's own instance lookup gives up after 16 s
-  // Each row's reason starts with this (empty: the row passes) and holds these.
+  // Each row's reason starts with this (empty: the row passes) and holds these;
+  // a part of the form "A||B" is held when either A or B is.
   std::string starts[4];
   std::vector<std::string> holds[4];
 };
 
 class OdbcReasons : public OdbcProbes {};
+
+// Whether `reason` holds `part`, or one of the alternatives "A||B" of it.
+bool HoldsPart(const std::string& reason, const std::string& part) {
+  std::size_t from = 0;
+  while (true) {
+    const std::size_t bar = part.find("||", from);
+    if (reason.find(part.substr(from, bar - from)) != std::string::npos) return true;
+    if (bar == std::string::npos) return false;
+    from = bar + 2;
+  }
+}
 
 TEST_F(OdbcReasons, EachFailureCauseGivesItsReason) {
   const std::string addr = Env("VELKOR_TEST_ADDR");
@@ -397,7 +409,10 @@ TEST_F(OdbcReasons, EachFailureCauseGivesItsReason) {
        "VELKOR_TEST_SA_PASSWORD", 3,
        {"", "listing timed out: no answer within 2 s (the command time-out), so it was cancelled: "
             "EXEC sp_databases over the connection of " + master, "", ""},
-       {{}, {"SQLSTATE HYT00, native error 0: [FreeTDS][SQL Server]Timeout expired"}, {}, {}}},
+       // The driver's own timer and our cancel at the command time-out race:
+       // either may be the one the driver reports.
+       {{}, {"SQLSTATE HYT00, native error 0: [FreeTDS][SQL Server]Timeout expired||"
+             "SQLSTATE HY008, native error 0: [FreeTDS][SQL Server]Operation was cancelled"}, {}, {}}},
       {"login never answered", "", "never_answer_login yes\n", all, "VELKOR_TEST_SA_PASSWORD", 3,
        {"timed out: " + master, not_asked, "timed out: " + sa_velkor, "timed out: " + app_velkor},
        {{"SQLSTATE HYT00, native error 0: [FreeTDS][SQL Server]Timeout expired"}, {}, {}, {}}},
@@ -440,7 +455,7 @@ TEST_F(OdbcReasons, EachFailureCauseGivesItsReason) {
         continue;
       }
       EXPECT_EQ(reason.rfind(c.starts[i], 0), 0u) << Safe(reason);
-      for (const auto& part : c.holds[i]) EXPECT_NE(reason.find(part), std::string::npos) << Safe(reason);
+      for (const auto& part : c.holds[i]) EXPECT_TRUE(HoldsPart(reason, part)) << part << "\n" << Safe(reason);
       for (const auto& secret : Secrets())
         EXPECT_EQ(reason.find(secret), std::string::npos) << "a password is in the reason";
     }
