@@ -64,7 +64,7 @@ std::string JsonString(const std::string& text) {
     // U+2028 and U+2029 end a line in JavaScript: escaped for tools that embed the text.
     if (length == 3 && c == 0xE2 && static_cast<unsigned char>(text[i + 1]) == 0x80 &&
         (static_cast<unsigned char>(text[i + 2]) & 0xFE) == 0xA8) {
-      AppendEscape(out, 0x2000u | static_cast<unsigned char>(text[i + 2]) - 0x80u);
+      AppendEscape(out, 0x2000u | (static_cast<unsigned char>(text[i + 2]) - 0x80u));
     } else {
       out.append(text, i, length);
     }

@@ -49,8 +49,9 @@ TEST(JsonString, EscapesWhatJsonAsksAndReplacesWhatIsNoUtf8) {
     const json parsed = json::parse(c.out);
     if (c.in.find('\x80') == std::string::npos && c.in.find('\xC0') == std::string::npos &&
         c.in.find('\xED') == std::string::npos && c.in.find('\xF4') == std::string::npos &&
-        c.in.rfind('\x82') == std::string::npos)
+        c.in.rfind('\x82') == std::string::npos) {
       EXPECT_EQ(parsed.get<std::string>(), c.in) << c.name;
+    }
   }
 }
 
@@ -80,7 +81,9 @@ void ExpectWellFormed(const json& doc, const ui::CheckResult& result) {
     const std::string outcome = row.at("outcome");
     // A failed row always says why; no other row has a reason.
     EXPECT_EQ(row.at("reason").is_string(), outcome == "fail") << n;
-    if (outcome == "fail") EXPECT_FALSE(row.at("reason").get<std::string>().empty());
+    if (outcome == "fail") {
+      EXPECT_FALSE(row.at("reason").get<std::string>().empty());
+    }
   }
   ASSERT_EQ(doc.at("system").size(), 4u);
   EXPECT_TRUE(doc.at("other_errors").is_array());

@@ -250,7 +250,9 @@ TEST(Report, TextsWithControlCharactersCannotAddRows) {
     const std::string shown = profile::VisibleText(forged);
     for (const auto& row : doc.at("rows")) {
       EXPECT_EQ(row.at("text"), shown);
-      if (row.at("number") != 4) EXPECT_EQ(row.at("reason"), "file " + shown + " is absent");
+      if (row.at("number") != 4) {
+        EXPECT_EQ(row.at("reason"), "file " + shown + " is absent");
+      }
     }
     EXPECT_EQ(doc.at("system")[0], shown);
     EXPECT_EQ(doc.at("error"), shown);
