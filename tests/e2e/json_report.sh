@@ -29,7 +29,10 @@ check_run() {  # check_run NAME ARGS...
   [ -s "$app_dir/$name.exit" ] || { echo "FAIL /check $* did not finish"; cat "$wine_output"; exit 1; }
   cp "$app_dir/$name.exit" "$out/"
 }
-reg_add() { wine_to_file 60 reg add "$@" /f /reg:32 || { echo "reg add failed"; exit 1; }; }
+reg_add() {
+  wine_to_file 60 reg add "$@" /f /reg:32
+  [ "$wine_rc" = 0 ] || { cat "$wine_output"; echo "FAIL reg add $1 ended with $wine_rc"; exit 1; }
+}
 report() {  # report NAME KIND [TEXT]
   python3 "$e2e_here/check_report.py" "$app_dir/$1.json" "$app_dir/$1.exit" "$2" ${3:+"$3"} \
     >"$out/$1.checks" || true
