@@ -20,6 +20,7 @@
 #include "ui/ResultRows.h"
 #include "ui/win32/ControlFactory.h"
 #include "ui/win32/DisplayInfo.h"
+#include "ui/win32/LayoutImages.h"
 #include "ui/win32/Win32RestoreView.h"
 #include "ui/win32/Win32WizardView.h"
 
@@ -31,6 +32,7 @@ using ui::ControlSpec;
 using ui::Ctl;
 using ui::win32::DpiCalls;
 using ui::win32::DpiContext;
+using ui::win32::TopDownInfo;
 using ui::win32::Win32RestoreView;
 using ui::win32::Win32WizardView;
 
@@ -71,12 +73,7 @@ std::wstring TextOf(HWND hwnd) {
 // column 229, blue from there on. The edge between them falls inside a pixel
 // of the logo's box at every scale tried.
 HBITMAP RedAndBlue(int width = 459, int height = 448, int red_columns = 229) {
-  BITMAPINFO info{};
-  info.bmiHeader.biSize = sizeof(info.bmiHeader);
-  info.bmiHeader.biWidth = width;
-  info.bmiHeader.biHeight = -height;
-  info.bmiHeader.biPlanes = 1;
-  info.bmiHeader.biBitCount = 32;
+  BITMAPINFO info = TopDownInfo(width, height);
   void* bits = nullptr;
   HBITMAP bitmap = CreateDIBSection(nullptr, &info, DIB_RGB_COLORS, &bits, nullptr, 0);
   auto* pixels = static_cast<std::uint32_t*>(bits);
@@ -91,12 +88,7 @@ std::vector<std::uint32_t> Pixels(HBITMAP bitmap, int& width, int& height) {
   GetObjectW(bitmap, sizeof(size), &size);
   width = size.bmWidth;
   height = size.bmHeight;
-  BITMAPINFO info{};
-  info.bmiHeader.biSize = sizeof(info.bmiHeader);
-  info.bmiHeader.biWidth = width;
-  info.bmiHeader.biHeight = -height;
-  info.bmiHeader.biPlanes = 1;
-  info.bmiHeader.biBitCount = 32;
+  BITMAPINFO info = TopDownInfo(width, height);
   std::vector<std::uint32_t> pixels(static_cast<std::size_t>(width) * height);
   HDC screen = GetDC(nullptr);
   GetDIBits(screen, bitmap, 0, static_cast<UINT>(height), pixels.data(), &info, DIB_RGB_COLORS);

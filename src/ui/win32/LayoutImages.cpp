@@ -9,22 +9,6 @@
 
 namespace velkor::ui::win32 {
 
-namespace {
-
-// 32 bits a pixel, rows from the top.
-BITMAPINFO TopDownInfo(int width, int height) {
-  BITMAPINFO info{};
-  info.bmiHeader.biSize = sizeof(info.bmiHeader);
-  info.bmiHeader.biWidth = width;
-  info.bmiHeader.biHeight = -height;
-  info.bmiHeader.biPlanes = 1;
-  info.bmiHeader.biBitCount = 32;
-  info.bmiHeader.biCompression = BI_RGB;
-  return info;
-}
-
-}  // namespace
-
 HFONT CreateLayoutFont(int dpi, bool bold) {
   const FormSpec form = WizardFormAt(dpi);
   return CreateFontW(form.font_height, 0, 0, 0, bold ? FW_BOLD : FW_NORMAL, FALSE, FALSE, FALSE,
@@ -59,6 +43,17 @@ HBITMAP ResizedBitmap(HBITMAP source, int width, int height) {
   for (std::size_t i = 0; i < resized.pixels.size(); ++i) out[i] = resized.pixels[i] & 0x00FFFFFFu;
   GdiFlush();
   return result;
+}
+
+BITMAPINFO TopDownInfo(int width, int height) {
+  BITMAPINFO info{};
+  info.bmiHeader.biSize = sizeof(info.bmiHeader);
+  info.bmiHeader.biWidth = width;
+  info.bmiHeader.biHeight = -height;
+  info.bmiHeader.biPlanes = 1;
+  info.bmiHeader.biBitCount = 32;
+  info.bmiHeader.biCompression = BI_RGB;
+  return info;
 }
 
 }  // namespace velkor::ui::win32
