@@ -108,13 +108,13 @@ probes::Finding ProductDatabaseListed(WizardWindow& w) { return w.ProductDatabas
 // ---- Button actions ----------------------------------------------------------
 
 void DeleteZuvKey(WizardWindow& w, int) {
-  w.DeleteKeyAfterConfirmation(profile::kZuvKey, "ZUV-R Silindi");
+  w.DeleteKeyAfterConfirmation(profile::kZuvKey, "ZUV-R Silindi", "ZUV-R Silinemedi");
 }
 void DeleteProductKey(WizardWindow& w, int) {
-  w.DeleteKeyAfterConfirmation(profile::kVelkorKey, "VELKOR-R Silindi");
+  w.DeleteKeyAfterConfirmation(profile::kVelkorKey, "VELKOR-R Silindi", "VELKOR-R Silinemedi");
 }
 void DeleteKavrisoKey(WizardWindow& w, int) {
-  w.DeleteKeyAfterConfirmation(profile::kKavrisoKey, "KAVRISO-R Silindi");
+  w.DeleteKeyAfterConfirmation(profile::kKavrisoKey, "KAVRISO-R Silindi", "KAVRISO-R Silinemedi");
 }
 void CreateServerKey(WizardWindow& w, int) { w.CreateServerKey(); }
 void CreateProductKey(WizardWindow& w, int) { w.CreateProductKey(); }

@@ -4,8 +4,10 @@
 // deletions, creations and the switch rewrite no row at all, so the user sees
 // their effect at the next run.
 #include "platform/RegistryAccess.h"
+#include "probes/RegistrationProbes.h"
 #include "profile/ProductProfile.h"
 #include "setup/SqlServerInstall.h"
+#include "ui/ErrorReport.h"
 #include "ui/WizardWindow.h"
 
 namespace velkor::ui {
@@ -38,13 +40,27 @@ std::string FolderOf(const std::string& fileName) {
 }  // namespace
 
 void WizardWindow::DeleteKeyAfterConfirmation(const profile::RegKeyName& key,
-                                              const char* done_message) {
+                                              const char* done_message,
+                                              const char* failed_message) {
   if (!view_.Confirm(kConfirmDelete)) return;
+  std::string still_there;  // why the key is still there; empty when it is gone
   {
     platform::RegistryAccess reg(platform_.registry);
     reg.SelectRoot(key.root);
-    // A key that was already gone or could not be deleted is reported the same way.
-    reg.DeletePath(key.path);
+    // A key that was already gone counts as deleted; one that is still there
+    // (the system refused to delete it or something under it) is never
+    // reported as deleted.
+    if (!reg.DeletePath(key.path)) {
+      const platform::KeyOpening left = reg.OpenExisting(key.path);
+      if (left.key != platform::kNoKey)
+        still_there = "registry key " + probes::KeyText(key) + " is still there";
+      else if (!left.absent && !left.error.empty())
+        still_there = probes::KeyProblem(probes::KeyText(key), left);
+    }
+  }
+  if (!still_there.empty()) {
+    view_.ShowErrorReport(ErrorReportText(std::string(failed_message) + ": " + still_there));
+    return;
   }
   view_.ShowInfo(done_message);
 }

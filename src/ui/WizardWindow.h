@@ -43,8 +43,10 @@ class WizardWindow {
   void PresentRow(int row);
 
   // The actions of the buttons beside the rows.
-  // After confirmation, deletes the key with everything under it and says so.
-  void DeleteKeyAfterConfirmation(const profile::RegKeyName& key, const char* done_message);
+  // After confirmation, deletes the key with everything under it and says
+  // so, or shows `failed_message` with why when the key is still there.
+  void DeleteKeyAfterConfirmation(const profile::RegKeyName& key, const char* done_message,
+                                  const char* failed_message);
   // Creates the ZUV key with the server flag set, or sets the flag.
   void CreateServerKey();
   // Creates the VELKOR key, without values.

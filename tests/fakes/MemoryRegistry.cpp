@@ -137,6 +137,10 @@ void MemoryRegistry::RefuseFullAccess(RegRoot root, const std::string& path) {
   refuse_full_access.insert(Id(root, path));
 }
 
+void MemoryRegistry::RefuseDelete(RegRoot root, const std::string& path) {
+  refuse_deletes.insert(Id(root, path));
+}
+
 KeyHandle MemoryRegistry::Open(RegRoot root, const std::string& path, bool create) {
   const std::string id = Resolve(Id(root, ""), path, true);
   bool ok = !Strip(path).empty() || create;
@@ -251,7 +255,8 @@ bool MemoryRegistry::IsLink(KeyHandle key) {
 
 bool MemoryRegistry::DeleteKey(KeyHandle key) {
   const auto handle = handles_.find(key);
-  return handle != handles_.end() && DeleteId(handle->second);
+  return handle != handles_.end() && !refuse_deletes.count(handle->second) &&
+         DeleteId(handle->second);
 }
 
 bool MemoryRegistry::DeleteLeaf(RegRoot root, const std::string& path) {

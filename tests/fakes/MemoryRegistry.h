@@ -55,6 +55,9 @@ class MemoryRegistry : public platform::RegistryBackend {
   std::set<std::string> refuse_full_access;  // lower-case "root|path" entries
   static constexpr const char* kAccessDenied = "Access is denied. (error 5)";
   void RefuseFullAccess(RegRoot root, const std::string& path);
+  // Keys the system refuses to delete (lower-case "root|path" entries).
+  std::set<std::string> refuse_deletes;
+  void RefuseDelete(RegRoot root, const std::string& path);
   bool refuse_writes = false;
   bool refuse_creates = false;
   // Runs between QueryInfo and QueryData, to change a value while it is read.

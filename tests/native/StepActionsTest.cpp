@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <functional>
 
 #include "fakes/FakeSystem.h"
 #include "profile/ProductProfile.h"
@@ -92,6 +93,52 @@ TEST_P(Deletion, MissingKeyIsReportedAsDeletedToo) {
   empty.Press(c.button);
   EXPECT_EQ(empty.view.infos, std::vector<std::string>{c.info});
   EXPECT_TRUE(empty.view.errors.empty());
+}
+
+// A key the system would not delete, wholly or in part, is still there: the
+// wizard says so, with why, and never that it was deleted.
+TEST_P(Deletion, AKeyThatStaysIsNeverReportedAsDeleted) {
+  const auto& c = GetParam();
+  // The key as the system names it: its root's full name, then its path.
+  const std::string name =
+      std::string(c.root == HKLM ? "HKEY_LOCAL_MACHINE" : "HKEY_CURRENT_USER") +
+      (c.path[0] == '\\' ? "" : "\\") + c.path;
+  const std::string failed = std::string(c.info).replace(std::string(c.info).find("Silindi"), 7,
+                                                         "Silinemedi");
+  struct Refusal {
+    const char* name;
+    std::function<void(fakes::MemoryRegistry&)> refuse;
+    std::string why;
+  };
+  const Refusal refusals[] = {
+      {"a subkey refused",
+       [&](fakes::MemoryRegistry& r) {
+         r.RefuseDelete(c.root, std::string(c.path) + "\\Sub\\Deeper");
+       },
+       "registry key " + name + " is still there."},
+      {"the key itself refused",
+       [&](fakes::MemoryRegistry& r) { r.RefuseDelete(c.root, c.path); },
+       "registry key " + name + " is still there."},
+      {"the key refused, and full access to it too",
+       [&](fakes::MemoryRegistry& r) {
+         r.RefuseDelete(c.root, c.path);
+         r.RefuseFullAccess(c.root, c.path);
+       },
+       "registry key " + name + " could not be opened with full access: " +
+           fakes::MemoryRegistry::kAccessDenied},
+  };
+  for (const auto& refusal : refusals) {
+    SCOPED_TRACE(refusal.name);
+    Harness stays;
+    stays.registry.AddKey(c.root, std::string(c.path) + "\\Sub\\Deeper");
+    refusal.refuse(stays.registry);
+    stays.view.confirm_answers = {true};
+    stays.Press(c.button);
+    EXPECT_TRUE(stays.registry.KeyExists(c.root, c.path));
+    EXPECT_TRUE(stays.view.infos.empty());
+    EXPECT_EQ(stays.view.errors, std::vector<std::string>{failed + ": " + refusal.why});
+    EXPECT_EQ(stays.registry.open_handles(), 0);
+  }
 }
 
 // The product key holding a link to another program's key, or being one
