@@ -165,6 +165,15 @@ std::string MemoryFiles::ReadIni(const std::string& content, const std::string& 
   return fallback;
 }
 
+void FakeVersion::ReportXpSp3() {
+  info.major = 5;
+  info.minor = 1;
+  info.build_number = 2600;
+  info.platform_id = 2;
+  info.csd_version = "Service Pack 3";
+  info.product_type = 1;
+}
+
 void FakeVersion::Report(const ReportedSystem& s) {
   info.major = s.major;
   info.minor = s.minor;

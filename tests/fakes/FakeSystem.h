@@ -65,6 +65,8 @@ struct ReportedSystem {
 class FakeVersion : public platform::VersionQuery {
  public:
   void Report(const ReportedSystem& s);
+  // Windows XP Professional, Service Pack 3 (5.1.2600).
+  void ReportXpSp3();
   bool basic_ok = true;
   bool extended_ok = true;
   platform::OsVersionInfoEx info;

@@ -96,18 +96,9 @@ std::vector<std::string> Outcomes(const json& doc) {
   return out;
 }
 
-void MakeXp(fakes::Harness& h) {
-  h.version.info.major = 5;
-  h.version.info.minor = 1;
-  h.version.info.build_number = 2600;
-  h.version.info.platform_id = 2;
-  h.version.info.csd_version = "Service Pack 3";
-  h.version.info.product_type = 1;
-}
-
 TEST(JsonReport, BareMachine) {
   fakes::Harness h;
-  MakeXp(h);
+  h.version.ReportXpSp3();
   const auto result = ui::RunUnattendedCheck(h.platform, ui::ReportFormat::Json);
   const json doc = json::parse(result.report);
   ExpectWellFormed(doc, result);
@@ -142,7 +133,7 @@ TEST(JsonReport, BareMachine) {
 
 TEST(JsonReport, ConnectedMachine) {
   fakes::Harness h;
-  MakeXp(h);
+  h.version.ReportXpSp3();
   h.ServeEveryConnection();
   const auto& arp = profile::kVelkorKey;
   h.registry.SetString(profile::RegRoot::LocalMachine, profile::kZuvKey.path, "SERVER", "1");
@@ -176,7 +167,7 @@ TEST(JsonReport, ConnectedMachine) {
 
 TEST(JsonReport, WrongTypeStop) {
   fakes::Harness h;
-  MakeXp(h);
+  h.version.ReportXpSp3();
   h.registry.SetDword(profile::RegRoot::LocalMachine, profile::kVelkorKey.path, "Path", 1);
   const auto result = ui::RunUnattendedCheck(h.platform, ui::ReportFormat::Json);
   const json doc = json::parse(result.report);

@@ -110,12 +110,7 @@ TEST(CheckMode, RunsWithoutAWindowAndReportsNoSecret) {
   h.files.AddFile("C:\\Setup\\SIHIRBAZ.INI",
                   "[AYARLAR]\nSaPassword=Zq9-secret\nAppLogin=app\nAppPassword=Zq9-other\n");
   h.files.AddFile("C:\\Setup\\ACILIS.INI", "[BAGLANTI_STRINGI]\nSERVER=DBHOST\n");
-  h.version.info.major = 5;
-  h.version.info.minor = 1;
-  h.version.info.build_number = 2600;
-  h.version.info.platform_id = 2;
-  h.version.info.csd_version = "Service Pack 3";
-  h.version.info.product_type = 1;
+  h.version.ReportXpSp3();
   const auto result = ui::RunUnattendedCheck(h.platform);
   EXPECT_NE(result.report.find("8.    Server Name: DBHOST [pass]\r\n"), std::string::npos);
   EXPECT_NE(result.report.find("Windows Version: Microsoft Windows XP\r\n"), std::string::npos);
