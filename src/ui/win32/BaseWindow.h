@@ -1,6 +1,10 @@
 // A top-level window that keeps its object in GWLP_USERDATA from WM_NCCREATE on
 // and hands every message to one HandleMessage. Two small windows need no more.
 //
+// Every such window follows its monitor's DPI: its frame is scaled from
+// WM_NCCREATE on, and a DPI change goes to Derived::OnDpiChanged(dpi,
+// suggested rectangle) instead of HandleMessage.
+//
 // Nothing thrown may leave a window procedure: the system's own frames lie
 // between it and the message loop, and a C++ exception cannot cross them
 // (32-bit MinGW unwinds with tables that end the process there). So every
@@ -11,6 +15,7 @@
 #include <exception>
 
 #include "ui/ErrorReport.h"
+#include "ui/win32/DisplayInfo.h"
 
 namespace velkor::ui::win32 {
 
@@ -30,7 +35,11 @@ class BaseWindow {
     if (!self) return DefWindowProcW(hwnd, msg, wparam, lparam);
     LRESULT result = 0;
     try {
-      result = self->HandleMessage(msg, wparam, lparam);
+      if (msg == WM_NCCREATE) ScaleNonClientArea(hwnd);
+      if (msg == kDpiChangedMessage)
+        self->OnDpiChanged(HIWORD(wparam), *reinterpret_cast<const RECT*>(lparam));
+      else
+        result = self->HandleMessage(msg, wparam, lparam);
     } catch (const std::exception& error) {
       self->ReportUnexpected(error.what());
     } catch (...) {

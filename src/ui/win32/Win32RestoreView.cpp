@@ -74,12 +74,6 @@ void Win32RestoreView::OnDpiChanged(int dpi, const RECT& suggested) {
 
 LRESULT Win32RestoreView::HandleMessage(UINT msg, WPARAM wparam, LPARAM lparam) {
   switch (msg) {
-    case WM_NCCREATE:
-      ScaleNonClientArea(hwnd_);
-      break;
-    case kDpiChangedMessage:
-      OnDpiChanged(HIWORD(wparam), *reinterpret_cast<const RECT*>(lparam));
-      return 0;
     case WM_COMMAND:
       if (LOWORD(wparam) == kRestoreButtonId && HIWORD(wparam) == BN_CLICKED) {
         if (waiting_) {

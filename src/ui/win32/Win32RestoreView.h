@@ -33,13 +33,13 @@ class Win32RestoreView : public RestoreView, public BaseWindow<Win32RestoreView>
   bool WaitUntil(const std::function<bool()>& done, std::uint32_t timeout_ms) override;
 
   LRESULT HandleMessage(UINT msg, WPARAM wparam, LPARAM lparam);
+  // Moved to a monitor of another DPI: laid out again at `dpi`.
+  void OnDpiChanged(int dpi, const RECT& suggested);
   void ReportUnexpected(const std::string& message);
 
   static constexpr int kRestoreButtonId = 101;
 
  private:
-  // Moved to a monitor of another DPI: laid out again at `dpi`.
-  void OnDpiChanged(int dpi, const RECT& suggested);
 
   std::string title_;
   std::function<void()> on_restore_;

@@ -289,12 +289,6 @@ void Win32WizardView::FitClientArea(int width, int height) {
 
 LRESULT Win32WizardView::HandleMessage(UINT msg, WPARAM wparam, LPARAM lparam) {
   switch (msg) {
-    case WM_NCCREATE:
-      ScaleNonClientArea(hwnd_);
-      break;
-    case kDpiChangedMessage:
-      OnDpiChanged(HIWORD(wparam), *reinterpret_cast<const RECT*>(lparam));
-      return 0;
     case WM_SYSCOMMAND: {
       const UINT id = static_cast<UINT>(wparam & 0xFFF0);
       if (id >= kFirstSystemMenuId && id < kFirstSystemMenuId + 0x10 * system_menu_items_.size()) {

@@ -75,6 +75,8 @@ class Win32WizardView : public WizardView, public BaseWindow<Win32WizardView> {
   void CloseWindow() override { RequestClose(); }
 
   LRESULT HandleMessage(UINT msg, WPARAM wparam, LPARAM lparam);
+  // Moved to a monitor of another DPI: laid out again at `dpi`.
+  void OnDpiChanged(int dpi, const RECT& suggested);
   void ReportUnexpected(const std::string& message);
 
   // The standard tooltip control that shows the result fields' tips; null
@@ -90,8 +92,6 @@ class Win32WizardView : public WizardView, public BaseWindow<Win32WizardView> {
   void SetTipWidth();
   static constexpr int kTipWidth = 480;
   void RequestClose();
-  // Moved to a monitor of another DPI: laid out again at `dpi`.
-  void OnDpiChanged(int dpi, const RECT& suggested);
   // Resizes the window so that its client area has that size.
   void FitClientArea(int width, int height);
 
