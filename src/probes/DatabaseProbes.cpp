@@ -195,12 +195,6 @@ void ProductDatabase::OpenAhead(const std::vector<std::string>& connectionString
   for (const auto& text : connectionStrings) ahead_.push_back(StartOpening(text));
 }
 
-bool ProductDatabase::HasAhead(const std::string& connectionString) const {
-  return std::any_of(ahead_.begin(), ahead_.end(), [&](const std::shared_ptr<Opening>& o) {
-    return o->connection_string == connectionString;
-  });
-}
-
 Finding ProductDatabase::ConnectAhead(const std::string& connectionString,
                                       platform::Waiter& waiter) {
   const auto found = std::find_if(ahead_.begin(), ahead_.end(),

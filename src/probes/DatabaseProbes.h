@@ -72,10 +72,9 @@ class ProductDatabase {
   // Starts opening each of these connections now, side by side, so that a
   // server that does not answer costs one time-out for all of them.
   void OpenAhead(const std::vector<std::string>& connectionStrings);
-  // Whether an opening of that string started ahead is still to be taken.
-  bool HasAhead(const std::string& connectionString) const;
   // As Connect, but the connection is the first opening of that string
-  // started ahead, waited for until its own deadline.
+  // started ahead and not yet taken, waited for until its own deadline; with
+  // none, Connect itself.
   Finding ConnectAhead(const std::string& connectionString, platform::Waiter& waiter);
   // Gives up every opening not taken.
   void DropAhead();

@@ -93,9 +93,8 @@ const probes::ConnectionServer& WizardWindow::ReadConnectionServer() {
 probes::Finding WizardWindow::Connect(probes::Login login) {
   // The host as the last run's connection settings gave it, whatever it was.
   const std::string text = probes::ConnectionStringFor(login, settings_, connection_server_.name);
-  probes::Finding found = taking_ahead_ && database_.HasAhead(text)
-                              ? database_.ConnectAhead(text, view_)
-                              : database_.Connect(text, view_);
+  probes::Finding found =
+      taking_ahead_ ? database_.ConnectAhead(text, view_) : database_.Connect(text, view_);
   if (!found.ok && connection_server_.name.empty() && !connection_server_.problem.empty())
     found.reason += " (no server name: " + connection_server_.problem + ")";
   return found;
