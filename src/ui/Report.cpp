@@ -19,10 +19,6 @@ const char* OutcomeWord(RowResult result) {
   return "";
 }
 
-RunReport CollectReport(WizardView& view, std::uint32_t rows_shown) {
-  return CollectReport(view, rows_shown, {});
-}
-
 RunReport CollectReport(WizardView& view, std::uint32_t rows_shown,
                         const std::map<int, std::string>& reasons) {
   RunReport report;

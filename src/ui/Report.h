@@ -30,11 +30,10 @@ struct RunReport {
 
 // Reads every checked row from the view: red is a failure, anything else a
 // pass, and a row that only informs neither. A row whose bit (n-1) is clear in
-// `rows_shown` has shown no result of a check: it did not run.
-RunReport CollectReport(WizardView& view, std::uint32_t rows_shown);
-// The same, with each failed row's reason from `reasons` (by row number).
+// `rows_shown` has shown no result of a check: it did not run. Each failed
+// row takes its reason from `reasons` (by row number).
 RunReport CollectReport(WizardView& view, std::uint32_t rows_shown,
-                        const std::map<int, std::string>& reasons);
+                        const std::map<int, std::string>& reasons = {});
 
 // One line per row, "caption: text [outcome]", a failed row's reason on an
 // indented line under it ("    Reason: ..."), then the system lines and any
