@@ -1,5 +1,7 @@
 #include "ui/win32/DisplayInfo.h"
 
+#include "ui/win32/LateLibraries.h"
+
 namespace velkor::ui::win32 {
 
 namespace {
@@ -8,16 +10,10 @@ namespace {
 // The system's DLLs only: shcore.dll is loaded from the system folder.
 template <class Function>
 void Lookup(Function& function, const wchar_t* module, const char* name) {
-  HMODULE handle = GetModuleHandleW(module);
-  if (!handle) {
-    // LOAD_LIBRARY_SEARCH_SYSTEM32; Windows that do not know the flag have
-    // no shcore.dll either, and refuse the call.
-    constexpr DWORD kSystemFolderOnly = 0x00000800;
-    handle = LoadLibraryExW(module, nullptr, kSystemFolderOnly);
-  }
-  function = handle ? reinterpret_cast<Function>(
-                          reinterpret_cast<void (*)()>(GetProcAddress(handle, name)))
-                    : nullptr;
+  // LOAD_LIBRARY_SEARCH_SYSTEM32; Windows that do not know the flag have no
+  // shcore.dll either, and refuse the call.
+  constexpr DWORD kSystemFolderOnly = 0x00000800;
+  function = LateFunction<Function>(module, name, 0, kSystemFolderOnly);
 }
 
 DpiCalls LookUpDpiCalls() {

@@ -1,5 +1,6 @@
-// The functions of the common controls and the common dialogs, looked up the
-// first time they are needed. A program started for the unattended check
+// Functions looked up at run time: any that this Windows may lack (FindLate),
+// and the common controls' and common dialogs', looked up the first time they
+// are needed. A program started for the unattended check
 // never loads those libraries: under Wine, loading them at start-up starts
 // the display driver and takes most of the program's start (measured in
 // bench/run), and the check needs no window. Where a function cannot be
@@ -11,6 +12,20 @@
 #include <commdlg.h>
 
 namespace velkor::ui::win32 {
+
+// A function of `library` that this Windows may lack: by name or, failing
+// that, by `ordinal` (0: none); nullptr when it is not there. A library not
+// yet loaded is loaded with LoadLibraryExW's `load_flags`.
+FARPROC FindLate(const wchar_t* library, const char* name, WORD ordinal = 0,
+                 DWORD load_flags = 0);
+
+// FindLate's answer as the function type the caller names.
+template <class Function>
+Function LateFunction(const wchar_t* library, const char* name, WORD ordinal = 0,
+                      DWORD load_flags = 0) {
+  return reinterpret_cast<Function>(
+      reinterpret_cast<void (*)()>(FindLate(library, name, ordinal, load_flags)));
+}
 
 // The common controls of the program's manifest (version 6) with the tooltip
 // control among them, initialised (calling it again does no harm).
