@@ -9,15 +9,6 @@ constexpr wchar_t kCommonDialogs[] = L"comdlg32.dll";
 
 }  // namespace
 
-FARPROC FindLate(const wchar_t* library, const char* name, WORD ordinal, DWORD load_flags) {
-  HMODULE module = GetModuleHandleW(library);
-  if (!module) module = LoadLibraryExW(library, nullptr, load_flags);
-  if (!module) return nullptr;
-  FARPROC found = GetProcAddress(module, name);
-  if (!found && ordinal) found = GetProcAddress(module, MAKEINTRESOURCEA(ordinal));
-  return found;
-}
-
 // Each function below is looked up on the user-interface thread only, once.
 
 bool InitCommonControlsLate() {
