@@ -65,16 +65,49 @@ WindowsInfo ClassifyWindows(const RawVersion& version, const std::function<bool(
       info.platformCode = 1;
       info.kind = NineXKind(version);
       break;
-    case kPlatformNt:
-      info.kind = NtKind(version, isServer());
+    case kPlatformNt: {
+      const bool server = isServer();
+      info.kind = NtKind(version, server);
+      info.name = LaterWindowsName(version.major, version.minor, version.build, server);
       break;
+    }
     default:
       // An unknown platform is reported as NT, without asking for the product type.
       break;
   }
-  info.name = WindowsKindName(info.kind);
+  if (info.name.empty()) info.name = WindowsKindName(info.kind);
   info.versionText = VersionText(version.major, version.minor, version.build);
   return info;
+}
+
+std::string LaterWindowsName(std::uint32_t major, std::uint32_t minor, std::uint32_t build,
+                             bool isServer) {
+  const auto named = [](const char* workstation, const char* server, bool is_server) {
+    return std::string("Microsoft Windows ") + (is_server ? server : workstation);
+  };
+  if (major < 5 || (major == 5 && minor < 2)) return "";
+  if (major == 5 && minor == 2) return named("XP Professional x64", "Server 2003", isServer);
+  if (major == 6) {
+    switch (minor) {
+      case 0: return named("Vista", "Server 2008", isServer);
+      case 1: return named("7", "Server 2008 R2", isServer);
+      case 2: return named("8", "Server 2012", isServer);
+      case 3: return named("8.1", "Server 2012 R2", isServer);
+      default: break;
+    }
+  }
+  if (major == 10 && minor == 0) {
+    if (!isServer) return named(build >= 22000 ? "11" : "10", "", false);
+    switch (build) {
+      case 14393: return named("", "Server 2016", true);
+      case 17763: return named("", "Server 2019", true);
+      case 20348: return named("", "Server 2022", true);
+      case 26100: return named("", "Server 2025", true);
+      default: return named("", "Server", true);
+    }
+  }
+  // A version after those above: its numbers follow the name in the panel.
+  return "Microsoft Windows";
 }
 
 std::string WindowsKindName(int kind) {

@@ -11,7 +11,8 @@
 
 namespace velkor::sysinfo {
 
-// The kinds the wizard knows; everything after the 5.x family falls into XP.
+// The kinds the wizard knows; everything after the 5.x family falls into XP
+// (its kind and tag; its name is the real system's, see ClassifyWindows).
 enum WindowsKind : int {
   kWin311 = 0,
   kWin95 = 1,
@@ -56,8 +57,19 @@ struct WindowsInfo {
 };
 
 // Kind, platform code, name and version text. `isServer` is asked only on the
-// NT platform, whatever the major number, and nowhere else.
+// NT platform, whatever the major number, and nowhere else. The name is the
+// kind's for the versions the kinds name (the NT family up to 5.1, the 9x
+// family, Win32s); a later NT version is named as the system it is (see
+// LaterWindowsName).
 WindowsInfo ClassifyWindows(const RawVersion& version, const std::function<bool()>& isServer);
+
+// The name of an NT version after 5.1, from "Microsoft Windows Server 2003"
+// and "Microsoft Windows XP Professional x64" (5.2) to Windows 11 (10.0 from
+// build 22000 on a workstation) and the servers of 10.0 by their build; a
+// later version the wizard does not know is "Microsoft Windows". Empty for
+// the versions the kinds name.
+std::string LaterWindowsName(std::uint32_t major, std::uint32_t minor, std::uint32_t build,
+                             bool isServer);
 
 // "Microsoft Windows " followed by the kind's suffix; empty for an unknown kind.
 std::string WindowsKindName(int kind);

@@ -81,7 +81,7 @@ TEST(SystemPanel, SetsTheLabelsInOrderAndQueriesAfreshEachStep) {
   const std::vector<std::string> want = {
       "text VersionTagValue= WinXP",
       "text PlatformTagValue= WIN32_NT",
-      "text WindowsVersionValue= Microsoft Windows XP",
+      "text WindowsVersionValue= Microsoft Windows Server 2003",
       "text VersionTextValue= 5.02.3790",
       "text ProductTypeValue=",
       "text SuiteValue=",
@@ -89,7 +89,7 @@ TEST(SystemPanel, SetsTheLabelsInOrderAndQueriesAfreshEachStep) {
       "text ServicePackValue= Service Pack 2",
       "text ProductTypeValue= Server",
       "text SuiteValue= ",
-      "text SystemDescription=Microsoft Windows XP 5.02.3790 Service Pack 2 Server"};
+      "text SystemDescription=Microsoft Windows Server 2003 5.02.3790 Service Pack 2 Server"};
   EXPECT_EQ(h.view.log, want);
   // Basic query: steps 1 and 6; product type: steps 1, 5 and twice in step 6.
   EXPECT_EQ(h.version.basic_calls, 2);

@@ -91,13 +91,15 @@ TEST(ReadWindowsInfo, ClassifiesEveryFamily) {
        "Microsoft Windows .NET Server", "5.01.2600", 1},
       {"5.1 unknown product code", {5, 1, 2600, Nt, "", 7, 0}, 11, 2,
        "Microsoft Windows .NET Server", "5.01.2600", 1},
-      {"5.2 server stays XP", {5, 2, 3790, Nt, "Service Pack 2", Server, 0}, 10, 2,
-       "Microsoft Windows XP", "5.02.3790", 1},
+      // Later versions keep the XP kind (and its tag) but are named as they are.
+      {"5.2 server stays kind 10", {5, 2, 3790, Nt, "Service Pack 2", Server, 0}, 10, 2,
+       "Microsoft Windows Server 2003", "5.02.3790", 1},
       {"6.1", {6, 1, 7601, Nt, "Service Pack 1", Workstation, 0}, 10, 2,
-       "Microsoft Windows XP", "6.01.7601", 1},
-      {"6.1 server", {6, 1, 7601, Nt, "", Server, 0}, 10, 2, "Microsoft Windows XP", "6.01.7601", 1},
+       "Microsoft Windows 7", "6.01.7601", 1},
+      {"6.1 server", {6, 1, 7601, Nt, "", Server, 0}, 10, 2, "Microsoft Windows Server 2008 R2",
+       "6.01.7601", 1},
       {"10.0 with a five-digit build", {10, 0, 19045, Nt, "", Workstation, 0}, 10, 2,
-       "Microsoft Windows XP", "10.00.19045", 1},
+       "Microsoft Windows 10", "10.00.19045", 1},
       {"NT 4 workstation", {4, 0, 1381, Nt, "Service Pack 6", Workstation, 0}, 6, 2,
        "Microsoft Windows NT", "4.00.1381", 1},
       {"NT 4 server", {4, 0, 1381, Nt, "", Server, 0}, 7, 2,
@@ -180,6 +182,53 @@ TEST(ReadWindowsInfo, LegacyServerFlagComesFromTheRegistry) {
   EXPECT_EQ(info.name, "Microsoft Windows NT Server");
 }
 
+// The systems after XP by their numbers: the name says which Windows it is,
+// while the kind (and the hidden tag) stay those of XP.
+TEST(ReadWindowsInfo, LaterSystemsAreNamedAsTheyAre) {
+  const struct {
+    std::uint32_t major, minor, build;
+    std::uint8_t product_type;
+    const char* name;
+  } cases[] = {
+      {5, 2, 3790, Workstation, "Microsoft Windows XP Professional x64"},
+      {5, 2, 3790, Server, "Microsoft Windows Server 2003"},
+      {5, 2, 3790, DomainController, "Microsoft Windows Server 2003"},
+      {6, 0, 6002, Workstation, "Microsoft Windows Vista"},
+      {6, 0, 6002, Server, "Microsoft Windows Server 2008"},
+      {6, 1, 7601, Workstation, "Microsoft Windows 7"},
+      {6, 1, 7601, Server, "Microsoft Windows Server 2008 R2"},
+      {6, 2, 9200, Workstation, "Microsoft Windows 8"},
+      {6, 2, 9200, Server, "Microsoft Windows Server 2012"},
+      {6, 3, 9600, Workstation, "Microsoft Windows 8.1"},
+      {6, 3, 9600, Server, "Microsoft Windows Server 2012 R2"},
+      {10, 0, 10240, Workstation, "Microsoft Windows 10"},
+      {10, 0, 21999, Workstation, "Microsoft Windows 10"},
+      {10, 0, 22000, Workstation, "Microsoft Windows 11"},
+      {10, 0, 26100, Workstation, "Microsoft Windows 11"},
+      {10, 0, 14393, Server, "Microsoft Windows Server 2016"},
+      {10, 0, 17763, Server, "Microsoft Windows Server 2019"},
+      {10, 0, 20348, DomainController, "Microsoft Windows Server 2022"},
+      {10, 0, 26100, Server, "Microsoft Windows Server 2025"},
+      {10, 0, 22000, Server, "Microsoft Windows Server"},
+      {10, 0, 17763, 7, "Microsoft Windows Server 2019"},  // other codes count as servers
+      // Versions the wizard does not know yet are not given another's name.
+      {6, 4, 9841, Workstation, "Microsoft Windows"},
+      {10, 1, 30000, Workstation, "Microsoft Windows"},
+      {11, 0, 30000, Server, "Microsoft Windows"},
+      {5, 3, 4000, Workstation, "Microsoft Windows"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(std::to_string(c.major) + "." + std::to_string(c.minor) + "." +
+                 std::to_string(c.build) + " type " + std::to_string(c.product_type));
+    Harness h;
+    Report(h, {c.major, c.minor, c.build, Nt, "", c.product_type, 0});
+    const sysinfo::WindowsInfo info = sysinfo::ReadWindowsInfo(h.version, h.registry);
+    EXPECT_EQ(info.name, c.name);
+    EXPECT_EQ(info.kind, 10);
+    EXPECT_EQ(sysinfo::ShortVersionTag(info.kind), " WinXP");
+  }
+}
+
 struct LongCase {
   const char* what;
   System system;
@@ -197,13 +246,14 @@ TEST(ReadWindowsLongInfo, JoinsTheNonEmptyParts) {
       {"no service pack adds no space", {5, 1, 2600, Nt, "", Workstation, 0x0300},
        "Microsoft Windows XP 5.01.2600 Professional PersonalHome Edition"},
       {"unknown product code: no type, no suite", {5, 2, 3790, Nt, "Service Pack 1", 9, 0},
-       "Microsoft Windows XP 5.02.3790 Service Pack 1"},
-      {"nothing to append", {6, 0, 6000, Nt, "", 0, 0}, "Microsoft Windows XP 6.00.6000"},
+       "Microsoft Windows Server 2003 5.02.3790 Service Pack 1"},
+      {"nothing to append", {6, 0, 6000, Nt, "", 0, 0}, "Microsoft Windows Server 2008 6.00.6000"},
       {"spaces of the parts are kept", {5, 1, 2600, Nt, " SP2 ", Workstation, 0},
        "Microsoft Windows XP 5.01.2600  SP2  Professional"},
       {"domain controller with enterprise suite", {5, 2, 3790, Nt, "Service Pack 2",
                                                    DomainController, 0x0002},
-       "Microsoft Windows XP 5.02.3790 Service Pack 2 Domain controller Enterprise Server"},
+       "Microsoft Windows Server 2003 5.02.3790 Service Pack 2 Domain controller Enterprise "
+       "Server"},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.what);
