@@ -20,24 +20,43 @@ std::string Quoted(const char* format, const std::string& name) {
   return text;
 }
 
-// Deletes the opened key with everything under it. Each subkey is opened
-// through its parent's handle, as itself: the walk never leaves the tree it
-// started in, whatever links it holds or an attacker adds meanwhile.
-bool DeleteTree(RegistryBackend& backend, RegRoot root, KeyHandle key, int depth) {
+// Notes the first key of the tree refused for want of rights.
+void NoteRefusal(KeyDeletion& deletion, const std::string& path, const std::string& error) {
+  if (!deletion.refused_key.empty()) return;
+  deletion.refused_key = path;
+  deletion.error = error;
+}
+
+// Deletes the opened key (at `path` from the root) with everything under it.
+// Each subkey is opened through its parent's handle, as itself: the walk
+// never leaves the tree it started in, whatever links it holds or an
+// attacker adds meanwhile.
+bool DeleteTree(RegistryBackend& backend, RegRoot root, KeyHandle key, const std::string& path,
+                int depth, KeyDeletion& deletion) {
   // Registry paths nest at most 512 levels; stop well before the stack does.
   if (depth > 600) return false;
   if (!backend.IsLink(key)) {
     for (const auto& name : backend.SubkeyNames(key)) {
-      const KeyHandle child = backend.OpenForDelete(root, key, name);
-      if (child == kNoKey) continue;
-      DeleteTree(backend, root, child, depth + 1);
-      backend.Close(child);
+      const std::string child_path = path + "\\" + name;
+      const KeyOpening child = backend.OpenForDelete(root, key, name);
+      if (child.key == kNoKey) {
+        if (child.denied) NoteRefusal(deletion, child_path, child.error);
+        continue;
+      }
+      DeleteTree(backend, root, child.key, child_path, depth + 1, deletion);
+      backend.Close(child.key);
     }
   }
-  return backend.DeleteKey(key);
+  const std::uint32_t error = backend.DeleteKey(key);
+  if (error == kErrorAccessDenied) NoteRefusal(deletion, path, backend.ErrorText(error));
+  return error == 0;
 }
 
 }  // namespace
+
+std::string WriteErrorText(const std::string& name) {
+  return Quoted("Failed to set data for '%s'", name);
+}
 
 std::string DecodeRegistryString(const std::vector<std::uint8_t>& bytes) {
   std::u16string units;
@@ -69,16 +88,8 @@ void RegistryAccess::SelectRoot(RegRoot root) {
   root_ = root;
 }
 
-bool RegistryAccess::OpenPath(const std::string& path, bool create) {
-  const KeyHandle key = backend_.Open(root_, FromRoot(path), create);
-  if (key == kNoKey) return false;
-  ClosePath();
-  key_ = key;
-  return true;
-}
-
-KeyOpening RegistryAccess::OpenExisting(const std::string& path) {
-  KeyOpening opening = backend_.OpenExisting(root_, FromRoot(path));
+KeyOpening RegistryAccess::Open(const std::string& path, bool create, KeyAccess access) {
+  KeyOpening opening = backend_.Open(root_, FromRoot(path), create, access);
   if (opening.key == kNoKey) return opening;
   ClosePath();
   key_ = opening.key;
@@ -103,18 +114,22 @@ std::string RegistryAccess::ReadText(const std::string& name) {
 
 void RegistryAccess::WriteText(const std::string& name, const std::string& text) {
   if (key_ == kNoKey || !backend_.SetValue(key_, name, kRegSz, EncodeRegistryString(text)))
-    throw AppError(Quoted("Failed to set data for '%s'", name));
+    throw AppError(WriteErrorText(name));
 }
 
-bool RegistryAccess::DeletePath(const std::string& path) {
+KeyDeletion RegistryAccess::DeletePath(const std::string& path) {
+  KeyDeletion deletion;
   const std::string relative = FromRoot(path);
   // Never the root itself.
-  if (relative.empty()) return false;
-  const KeyHandle key = backend_.OpenForDelete(root_, kNoKey, relative);
-  if (key == kNoKey) return false;
-  const bool deleted = DeleteTree(backend_, root_, key, 0);
-  backend_.Close(key);
-  return deleted;
+  if (relative.empty()) return deletion;
+  const KeyOpening key = backend_.OpenForDelete(root_, kNoKey, relative);
+  if (key.key == kNoKey) {
+    if (key.denied) NoteRefusal(deletion, relative, key.error);
+    return deletion;
+  }
+  deletion.deleted = DeleteTree(backend_, root_, key.key, relative, 0, deletion);
+  backend_.Close(key.key);
+  return deletion;
 }
 
 void RegistryAccess::ClosePath() {

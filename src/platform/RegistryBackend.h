@@ -39,21 +39,46 @@ struct ValueData {
   std::vector<std::uint8_t> bytes;
 };
 
-// What became of opening an existing key: the key, or why there is none.
+// What a key is opened for. A check only reads; a repair asks for what it
+// changes, when it changes it. On Windows with User Account Control a program
+// that is not elevated may read the machine's keys but not change them.
+enum class KeyAccess {
+  Read,    // values and subkeys read
+  Change,  // values read and written
+};
+
+// The system's number for "access denied".
+inline constexpr std::uint32_t kErrorAccessDenied = 5;
+
+// What became of opening (or creating) a key: the key, or why there is none.
 struct KeyOpening {
   KeyHandle key = kNoKey;
-  bool absent = false;  // no key: it does not exist
-  std::string error;    // no key for another reason: the system's text for it
+  bool absent = false;  // no key: it does not exist (and was not to be created)
+  // No key because the system refused the access asked for: want of rights.
+  // `refused_by` is the key that refused, from the root: the key itself or,
+  // for a key to be created, the nearest existing key above it.
+  bool denied = false;
+  std::string refused_by;
+  std::string error;  // no key for a reason other than absence: the system's text for it
+};
+
+// What became of deleting a key with everything under it.
+struct KeyDeletion {
+  bool deleted = false;  // the key itself is gone
+  // The first key of the tree the system refused to delete for want of
+  // rights (from the root), with the system's text; empty when none was.
+  std::string refused_key;
+  std::string error;
 };
 
 class RegistryBackend {
  public:
   virtual ~RegistryBackend() = default;
-  // Opens (with create, creates first) the key with full access; kNoKey when
-  // it does not exist, cannot be created or full access is refused.
-  virtual KeyHandle Open(RegRoot root, const std::string& path, bool create) = 0;
-  // Opens the key as Open(root, path, false) does, and says why it did not.
-  virtual KeyOpening OpenExisting(RegRoot root, const std::string& path) = 0;
+  // Opens the key for `access`; with `create`, a missing key (and every
+  // missing key above it) is created first, which the nearest existing key
+  // above it must allow. Says why there is no key when there is none.
+  virtual KeyOpening Open(RegRoot root, const std::string& path, bool create,
+                          KeyAccess access) = 0;
   virtual void Close(KeyHandle key) = 0;
   virtual ValueInfo QueryInfo(KeyHandle key, const std::string& name) = 0;
   // Reads at most `capacity` bytes; a value that grew past it is not ok.
@@ -69,14 +94,18 @@ class RegistryBackend {
   // last name as it is, never following a link there.
   //
   // Opens `path` under `root` (parent kNoKey), or the subkey `path` of
-  // `parent`, for enumerating, querying and deleting; kNoKey when absent or
-  // refused.
-  virtual KeyHandle OpenForDelete(RegRoot root, KeyHandle parent, const std::string& path) = 0;
+  // `parent`, for enumerating, querying and deleting; says why there is no
+  // key when there is none (refused_by is left to the caller, who knows the
+  // whole path).
+  virtual KeyOpening OpenForDelete(RegRoot root, KeyHandle parent, const std::string& path) = 0;
   // Whether the key opened by OpenForDelete is a link.
   virtual bool IsLink(KeyHandle key) = 0;
   // Deletes the key opened by OpenForDelete, which must have no subkeys; the
-  // handle is still to be closed.
-  virtual bool DeleteKey(KeyHandle key) = 0;
+  // handle is still to be closed. 0 when it went, else the system's error
+  // number (kErrorAccessDenied when refused for want of rights).
+  virtual std::uint32_t DeleteKey(KeyHandle key) = 0;
+  // The system's text for one of its error numbers.
+  virtual std::string ErrorText(std::uint32_t error) = 0;
 };
 
 }  // namespace velkor::platform

@@ -23,7 +23,7 @@ ValueText ReadFromKey(platform::RegistryBackend& registry, const profile::RegKey
   platform::RegistryAccess reg(registry);
   reg.SelectRoot(key.root);
   const std::string key_text = KeyText(key);
-  const platform::KeyOpening opening = reg.OpenExisting(key.path);
+  const platform::KeyOpening opening = reg.OpenForReading(key.path);
   if (opening.key == platform::kNoKey)
     return {"", KeyProblem(key_text, opening) + ", so its value " + name + " was not read"};
   if (!reg.HasValue(name)) return {"", "registry key " + key_text + " has no value " + name};
@@ -44,13 +44,13 @@ std::string KeyText(const profile::RegKeyName& key) { return KeyText(key.root, k
 
 std::string KeyProblem(const std::string& key_text, const platform::KeyOpening& opening) {
   if (opening.absent || opening.error.empty()) return "registry key " + key_text + " is absent";
-  return "registry key " + key_text + " could not be opened with full access: " + opening.error;
+  return "registry key " + key_text + " could not be opened for reading: " + opening.error;
 }
 
 Finding LookForKey(platform::RegistryBackend& registry, const profile::RegKeyName& key) {
   platform::RegistryAccess reg(registry);
   reg.SelectRoot(key.root);
-  const platform::KeyOpening opening = reg.OpenExisting(key.path);
+  const platform::KeyOpening opening = reg.OpenForReading(key.path);
   if (opening.key != platform::kNoKey) return Found();
   return NotFound(KeyProblem(KeyText(key), opening));
 }

@@ -13,12 +13,12 @@ namespace velkor::probes {
 // "HKEY_LOCAL_MACHINE\SOFTWARE\..." as the registry editor names the key.
 std::string KeyText(profile::RegRoot root, const std::string& path);
 std::string KeyText(const profile::RegKeyName& key);
-// Why a key did not open: "registry key K is absent" or "registry key K could
-// not be opened with full access: <the system's text>".
+// Why a key did not open for reading: "registry key K is absent" or
+// "registry key K could not be opened for reading: <the system's text>".
 std::string KeyProblem(const std::string& key_text, const platform::KeyOpening& opening);
 
-// Whether the key opens with full access, and when not, why. A key that
-// exists but refuses that access counts as absent.
+// Whether the key opens for reading, and when not, why. A key that exists
+// but refuses even reading counts as absent.
 Finding LookForKey(platform::RegistryBackend& registry, const profile::RegKeyName& key);
 bool KeyExists(platform::RegistryBackend& registry, const profile::RegKeyName& key);
 

@@ -34,18 +34,18 @@ bool SqlServerExpressInstalled(platform::RegistryBackend& registry) {
 Finding LookForSqlServerExpress(platform::RegistryBackend& registry) {
   platform::RegistryAccess reg(registry);
   reg.SelectRoot(profile::RegRoot::ClassesRoot);
-  const platform::KeyOpening first = reg.OpenExisting(kFirstProductKey);
+  const platform::KeyOpening first = reg.OpenForReading(kFirstProductKey);
   const std::string first_name = reg.ReadText(kProductNameValue);
   if (first_name == kNameA) return Found();
   // The root is already selected, so a first key that opened stays open and
   // is read again when the second key does not open.
   reg.SelectRoot(profile::RegRoot::ClassesRoot);
-  const platform::KeyOpening second = reg.OpenExisting(kSecondProductKey);
+  const platform::KeyOpening second = reg.OpenForReading(kSecondProductKey);
   const std::string second_name = reg.ReadText(kProductNameValue);
   if (second_name == kNameA) return Found();
   if (reg.ReadText(kProductNameValue) == kNameB) return Found();
   reg.SelectRoot(profile::RegRoot::LocalMachine);
-  const platform::KeyOpening cache = reg.OpenExisting(kCacheKey);
+  const platform::KeyOpening cache = reg.OpenForReading(kCacheKey);
   if (cache.key != platform::kNoKey) return Found();
   return NotFound("SQL Server 2005 Express is not registered: " +
                   ProductKeyProblem(kFirstProductKey, first, first_name) + "; " +

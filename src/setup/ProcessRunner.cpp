@@ -4,15 +4,37 @@
 
 namespace velkor::setup {
 
-int RunAndWait(platform::ProcessLauncher& launcher, const std::string& commandLine,
-               std::uint16_t showState) {
+namespace {
+
+// The 32 bits of an exit code as they are: 0xFFFFFFFF reads as -1.
+int ExitCodeOf(const platform::Launch& launch) {
+  return launch.started ? static_cast<int>(launch.exit_code) : kNotStarted;
+}
+
+}  // namespace
+
+ProgramRun RunProgram(platform::ProcessLauncher& launcher, const std::string& commandLine,
+                      std::uint16_t showState) {
   // Refused rather than cut: a shortened command line would start the
   // installer with switches missing.
-  if (profile::Utf8ToUtf16(commandLine).size() > kMaxCommandLine) return kNotStarted;
-  const auto exitCode = launcher.RunAndWait(commandLine, showState);
-  if (!exitCode) return kNotStarted;
-  // The exit code's 32 bits as they are: 0xFFFFFFFF reads as -1.
-  return static_cast<int>(*exitCode);
+  if (profile::Utf8ToUtf16(commandLine).size() > kMaxCommandLine) return {};
+  const platform::Launch direct = launcher.RunAndWait(commandLine, showState);
+  if (direct.started || direct.error != platform::kErrorElevationRequired)
+    return {ExitCodeOf(direct), ""};
+  const platform::ProgramAndArguments split = platform::SplitProgram(commandLine);
+  const platform::Launch elevated =
+      launcher.RunElevatedAndWait(split.program, split.arguments, showState);
+  if (elevated.started) return {ExitCodeOf(elevated), ""};
+  if (elevated.error == platform::kErrorCancelled)
+    return {kNotStarted, "the setup program asks for administrator rights, and the prompt for "
+                         "them was refused"};
+  return {kNotStarted, "the setup program asks for administrator rights, and could not be "
+                       "started with them: " + elevated.error_text};
+}
+
+int RunAndWait(platform::ProcessLauncher& launcher, const std::string& commandLine,
+               std::uint16_t showState) {
+  return RunProgram(launcher, commandLine, showState).exit_code;
 }
 
 }  // namespace velkor::setup

@@ -1,5 +1,6 @@
 // Starting a program and waiting for its exit code, with the command line held
-// to the size the installer action allows.
+// to the size the installer action allows. A program that asks for elevation
+// (setup programs do) is started through the shell, which can ask for it.
 #pragma once
 #include <cstdint>
 #include <string>
@@ -15,9 +16,23 @@ inline constexpr int kNotStarted = -1;
 // The show-window state of a normal window.
 inline constexpr std::uint16_t kShowNormal = 1;
 
-// Starts the command line as a new process and waits for it; returns its exit
-// code, or -1 when it could not be started. A command line longer than
-// kMaxCommandLine is refused without starting anything (-1).
+struct ProgramRun {
+  int exit_code = kNotStarted;  // kNotStarted also when it could not be started
+  // Why it was not started, when the start through elevation said why (the
+  // prompt for administrator rights refused, or another refusal); empty
+  // otherwise.
+  std::string why_not_started;
+};
+
+// Starts the command line as a new process and waits for it. A command line
+// longer than kMaxCommandLine is refused without starting anything. When the
+// system refuses the start because the program asks for elevation, the same
+// program and arguments are started through the shell, with the same show
+// state, and waited for the same way.
+ProgramRun RunProgram(platform::ProcessLauncher& launcher, const std::string& commandLine,
+                      std::uint16_t showState);
+
+// RunProgram's exit code: -1 when the program could not be started.
 int RunAndWait(platform::ProcessLauncher& launcher, const std::string& commandLine,
                std::uint16_t showState);
 

@@ -6,13 +6,14 @@
 
 namespace velkor::setup {
 
-bool InstallSqlServerExpress(platform::ProcessLauncher& launcher, const std::string& exeDir,
-                             const std::string& saPassword) {
+Installation InstallSqlServerExpress(platform::ProcessLauncher& launcher,
+                                     const std::string& exeDir, const std::string& saPassword) {
   try {
     const std::string commandLine = InstallerCommandLine(exeDir, saPassword);
-    return RunAndWait(launcher, commandLine, kShowNormal) != kNotStarted;
+    const ProgramRun run = RunProgram(launcher, commandLine, kShowNormal);
+    return {run.exit_code != kNotStarted, run.why_not_started};
   } catch (const platform::AppError&) {
-    return false;
+    return {};
   }
 }
 

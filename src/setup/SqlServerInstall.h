@@ -8,11 +8,17 @@
 
 namespace velkor::setup {
 
-// Runs the setup program and waits for it. True when it was started, whatever
-// its exit code, except -1, which cannot be told from a failed start. A
-// command line that cannot be built safely (see InstallerCommandLine) starts
-// nothing and gives false.
-bool InstallSqlServerExpress(platform::ProcessLauncher& launcher, const std::string& exeDir,
-                             const std::string& saPassword);
+struct Installation {
+  // The setup program was started, whatever its exit code, except -1, which
+  // cannot be told from a failed start.
+  bool started = false;
+  // Not started: why, when the start through elevation said why.
+  std::string why_not_started;
+};
+
+// Runs the setup program and waits for it. A command line that cannot be
+// built safely (see InstallerCommandLine) starts nothing.
+Installation InstallSqlServerExpress(platform::ProcessLauncher& launcher,
+                                     const std::string& exeDir, const std::string& saPassword);
 
 }  // namespace velkor::setup

@@ -69,7 +69,7 @@ ProductTypeInfo LegacyProductType(platform::RegistryBackend& registry) {
   ProductTypeInfo out;
   platform::RegistryAccess reg(registry);
   reg.SelectRoot(platform::RegRoot::LocalMachine);
-  if (reg.OpenPath(kProductOptionsKey, true)) {
+  if (reg.OpenPath(kProductOptionsKey, true, platform::KeyAccess::Read)) {
     if (reg.HasValue("ProductType")) {
       const std::string type = UpperAsciiLetters(reg.ReadText("ProductType"));
       if (type.find("WINNT") != std::string::npos) {
@@ -87,7 +87,7 @@ ProductTypeInfo LegacyProductType(platform::RegistryBackend& registry) {
     }
   }
   reg.ClosePath();
-  if (reg.OpenPath(kWindowsKey, true) && reg.HasValue("CSDVersion")) {
+  if (reg.OpenPath(kWindowsKey, true, platform::KeyAccess::Read) && reg.HasValue("CSDVersion")) {
     out.servicePack = reg.ReadText("CSDVersion");
   }
   reg.ClosePath();

@@ -27,6 +27,7 @@ class HeadlessView : public WizardView {
   bool WaitUntil(const std::function<bool()>& done, std::uint32_t timeout_ms) override;
   void ShowInfo(const std::string&) override {}
   bool Confirm(const std::string&) override { return false; }
+  bool AskYesNo(const std::string&) override { return false; }
   void ShowErrorReport(const std::string& message) override { errors_.push_back(message); }
   bool OpenFileDialog(FileDialogRequest&) override { return false; }
   void ShowRestoreWindowModal() override {}

@@ -2,7 +2,10 @@
 // the server flag, record a new installation folder, re-run single checks and
 // install SQL Server Express. None of them rewrites another row; the
 // deletions, creations and the switch rewrite no row at all, so the user sees
-// their effect at the next run.
+// their effect at the next run. Each asks the registry for what it changes
+// only when it changes it; a change the system refuses for want of rights is
+// reported as such, with the offer to start the wizard again elevated where
+// that can help.
 #include "platform/RegistryAccess.h"
 #include "probes/RegistrationProbes.h"
 #include "profile/ProductProfile.h"
@@ -17,11 +20,17 @@ namespace {
 constexpr const char* kConfirmDelete = "Silme işlemini onaylıyor musunuz?";
 constexpr const char* kZuvCreated = "ZUV-R Oluşturuldu";
 constexpr const char* kVelkorCreated = "VELKOR-R Oluşturuldu";
+constexpr const char* kVelkorNotCreated = "VELKOR-R Oluşturulamadı";
 constexpr const char* kServerSwitched = "Server Bilgisi Değiştirildi";
 constexpr const char* kConfirmPath =
     "VELKOR ürününün çalıştığı klasörü değiştirmek istiyor musunuz?";
 constexpr const char* kInstallDone = "Kurulum Başarıyla Yapıldı";
 constexpr const char* kInstallFailed = "Kurulum Sırasında Hata Oluştu";
+// What to do about a repair the system refused for want of rights.
+constexpr const char* kNeedsAdministrator =
+    "Bu işlem yönetici hakları gerektiriyor: sihirbazı yönetici olarak çalıştırın.";
+constexpr const char* kOfferRestart =
+    "Bu işlem yönetici hakları gerektiriyor. Sihirbaz yönetici olarak yeniden başlatılsın mı?";
 
 constexpr const char* kExeFilterName = "Exe Files (*.exe)";
 constexpr const char* kExeFilterPattern = "*.exe";
@@ -37,12 +46,48 @@ std::string FolderOf(const std::string& fileName) {
   return slash == std::string::npos ? std::string() : fileName.substr(0, slash + 1);
 }
 
+// Why the system did not give `key` as asked (`how`: "opened for changing",
+// "created"): the key itself refused, or, for a key to be created, the key
+// above it refused the creation.
+std::string WhyNotOpened(const profile::RegKeyName& key, const platform::KeyOpening& opening,
+                         const char* how) {
+  const std::string key_text = probes::KeyText(key);
+  if (opening.denied && probes::KeyText(key.root, opening.refused_by) != key_text)
+    return "registry key " + key_text + " could not be created in " +
+           probes::KeyText(key.root, opening.refused_by) + ": " + opening.error;
+  return "registry key " + key_text + " could not be " + how + ": " + opening.error;
+}
+
 }  // namespace
+
+void WizardWindow::ReportRefusal(const std::string& failure, const std::string& why) {
+  const std::string text = ErrorReportText(failure + ": " + why);
+  switch (platform_.processes.OwnElevation()) {
+    case platform::Elevation::Elevated:
+      // Even an administrator is refused: the key's own permissions say no.
+      view_.ShowErrorReport(text);
+      return;
+    case platform::Elevation::Unknown:
+      view_.ShowErrorReport(text + "\r\n" + kNeedsAdministrator);
+      return;
+    case platform::Elevation::NotElevated:
+      break;
+  }
+  if (!view_.AskYesNo(text + "\r\n" + kOfferRestart)) return;
+  const platform::Launch restart = platform_.processes.RestartElevated();
+  // The elevated wizard takes over; this one closes.
+  if (restart.started) return view_.CloseWindow();
+  // The prompt refused: nothing changes.
+  if (restart.error == platform::kErrorCancelled) return;
+  view_.ShowErrorReport(ErrorReportText(
+      "The wizard could not be started again as an administrator: " + restart.error_text));
+}
 
 void WizardWindow::DeleteKeyAfterConfirmation(const profile::RegKeyName& key,
                                               const char* done_message,
                                               const char* failed_message) {
   if (!view_.Confirm(kConfirmDelete)) return;
+  platform::KeyDeletion deletion;
   std::string still_there;  // why the key is still there; empty when it is gone
   {
     platform::RegistryAccess reg(platform_.registry);
@@ -50,13 +95,19 @@ void WizardWindow::DeleteKeyAfterConfirmation(const profile::RegKeyName& key,
     // A key that was already gone counts as deleted; one that is still there
     // (the system refused to delete it or something under it) is never
     // reported as deleted.
-    if (!reg.DeletePath(key.path)) {
-      const platform::KeyOpening left = reg.OpenExisting(key.path);
+    deletion = reg.DeletePath(key.path);
+    if (!deletion.deleted) {
+      const platform::KeyOpening left = reg.OpenForReading(key.path);
       if (left.key != platform::kNoKey)
         still_there = "registry key " + probes::KeyText(key) + " is still there";
       else if (!left.absent && !left.error.empty())
         still_there = probes::KeyProblem(probes::KeyText(key), left);
     }
+  }
+  if (!still_there.empty() && !deletion.refused_key.empty()) {
+    return ReportRefusal(failed_message, "registry key " +
+                                             probes::KeyText(key.root, deletion.refused_key) +
+                                             " could not be deleted: " + deletion.error);
   }
   if (!still_there.empty()) {
     view_.ShowErrorReport(ErrorReportText(std::string(failed_message) + ": " + still_there));
@@ -66,35 +117,53 @@ void WizardWindow::DeleteKeyAfterConfirmation(const profile::RegKeyName& key,
 }
 
 void WizardWindow::CreateServerKey() {
+  platform::KeyOpening opened;
   {
     platform::RegistryAccess reg(platform_.registry);
     reg.SelectRoot(profile::kZuvKey.root);
-    // A key that could neither be opened nor created makes the write raise.
-    reg.OpenPath(profile::kZuvKey.path, true);
-    reg.WriteText(profile::kServerValueCreate, profile::kServerFlagOn);
+    opened = reg.Open(profile::kZuvKey.path, true, platform::KeyAccess::Change);
+    // A key that could neither be opened nor created for another reason
+    // makes the write raise.
+    if (!opened.denied) reg.WriteText(profile::kServerValueCreate, profile::kServerFlagOn);
   }
+  if (opened.denied)
+    return ReportRefusal(platform::WriteErrorText(profile::kServerValueCreate),
+                         WhyNotOpened(profile::kZuvKey, opened, "opened for changing"));
   view_.ShowInfo(kZuvCreated);
 }
 
 void WizardWindow::CreateProductKey() {
+  platform::KeyOpening opened;
   {
     platform::RegistryAccess reg(platform_.registry);
     reg.SelectRoot(profile::kVelkorKey.root);
-    reg.OpenPath(profile::kVelkorKey.path, true);
+    // Nothing is written: an existing key is only opened, for reading.
+    opened = reg.Open(profile::kVelkorKey.path, true, platform::KeyAccess::Read);
   }
-  view_.ShowInfo(kVelkorCreated);
+  if (opened.key != platform::kNoKey) return view_.ShowInfo(kVelkorCreated);
+  // A key that is not there afterwards is never reported as created.
+  const std::string why = WhyNotOpened(profile::kVelkorKey, opened, "created");
+  if (opened.denied) return ReportRefusal(kVelkorNotCreated, why);
+  view_.ShowErrorReport(ErrorReportText(std::string(kVelkorNotCreated) + ": " + why));
 }
 
 void WizardWindow::SwitchServerFlag() {
+  platform::KeyOpening opened;
   {
     platform::RegistryAccess reg(platform_.registry);
     reg.SelectRoot(profile::kZuvKey.root);
-    reg.OpenPath(profile::kZuvKey.path, true);
-    // Only an exact "1" marks the server; anything else, or nothing, is a client.
-    const bool isServer = reg.ReadText(profile::kServerValueSwitchRead) == profile::kServerFlagOn;
-    reg.WriteText(profile::kServerValueWrite,
-                  isServer ? profile::kServerFlagOff : profile::kServerFlagOn);
+    opened = reg.Open(profile::kZuvKey.path, true, platform::KeyAccess::Change);
+    if (!opened.denied) {
+      // Only an exact "1" marks the server; anything else, or nothing, is a client.
+      const bool isServer =
+          reg.ReadText(profile::kServerValueSwitchRead) == profile::kServerFlagOn;
+      reg.WriteText(profile::kServerValueWrite,
+                    isServer ? profile::kServerFlagOff : profile::kServerFlagOn);
+    }
   }
+  if (opened.denied)
+    return ReportRefusal(platform::WriteErrorText(profile::kServerValueWrite),
+                         WhyNotOpened(profile::kZuvKey, opened, "opened for changing"));
   view_.ShowInfo(kServerSwitched);
 }
 
@@ -102,15 +171,27 @@ void WizardWindow::ChooseInstallFolder(int row) {
   FileDialogRequest request{kExeFilterName, kExeFilterPattern, kDialogStartFolder, chosen_file_};
   // The dialog keeps its file name between uses; only a confirmed choice replaces it.
   if (view_.OpenFileDialog(request)) chosen_file_ = request.file_name;
+  const std::string shown_before = RowText(row);
+  const std::string reason_before = Reason(row);
   ShowText(row, FolderOf(chosen_file_));
   if (!view_.Confirm(kConfirmPath)) return;
 
-  platform::RegistryAccess reg(platform_.registry);
-  reg.SelectRoot(profile::kVelkorKey.root);
-  // Without the VELKOR key there is no product to point at: nothing is written.
-  // The field is read back, as the user sees it after the confirmation.
-  if (reg.OpenPath(profile::kVelkorKey.path, false))
-    reg.WriteText(profile::kPathValueWrite, RowText(row));
+  platform::KeyOpening opened;
+  {
+    platform::RegistryAccess reg(platform_.registry);
+    reg.SelectRoot(profile::kVelkorKey.root);
+    // Without the VELKOR key there is no product to point at: nothing is
+    // written. The field is read back, as the user sees it after the
+    // confirmation.
+    opened = reg.Open(profile::kVelkorKey.path, false, platform::KeyAccess::Change);
+    if (opened.key != platform::kNoKey) reg.WriteText(profile::kPathValueWrite, RowText(row));
+  }
+  if (!opened.denied) return;
+  // Nothing was recorded: the row shows again what it showed before.
+  ShowText(row, shown_before);
+  Explain(row, reason_before);
+  ReportRefusal(platform::WriteErrorText(profile::kPathValueWrite),
+                WhyNotOpened(profile::kVelkorKey, opened, "opened for changing"));
 }
 
 void WizardWindow::SlowRecheck(int row) {
@@ -124,11 +205,15 @@ void WizardWindow::InstallSqlServer() {
   // The row is left as it is: the next run shows whether the instance is registered.
   // The installer runs for minutes: the window stays painted meanwhile.
   const std::string exeDir = ExeDir();
-  bool started = false;
+  setup::Installation installed;
   platform::RunWaiting(platform_.threads, view_, [&] {
-    started = setup::InstallSqlServerExpress(platform_.processes, exeDir, settings_.SaPassword());
+    installed =
+        setup::InstallSqlServerExpress(platform_.processes, exeDir, settings_.SaPassword());
   });
-  view_.ShowInfo(started ? kInstallDone : kInstallFailed);
+  if (installed.started) return view_.ShowInfo(kInstallDone);
+  view_.ShowInfo(installed.why_not_started.empty()
+                     ? std::string(kInstallFailed)
+                     : std::string(kInstallFailed) + "\r\n" + installed.why_not_started);
 }
 
 }  // namespace velkor::ui

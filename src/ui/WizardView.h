@@ -40,6 +40,9 @@ class WizardView : public platform::Waiter {
   // The default error report: error icon, OK, application title; `message`
   // already carries its final full stop.
   virtual void ShowErrorReport(const std::string& message) = 0;
+  // A box with a warning icon, the application title, Yes (default) and No;
+  // true only for Yes.
+  virtual bool AskYesNo(const std::string& text) = 0;
   // File-open dialog; true when the user confirmed a file (request.file_name set).
   virtual bool OpenFileDialog(FileDialogRequest& request) = 0;
   // Shows the restore window modally until it is closed.

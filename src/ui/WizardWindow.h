@@ -60,6 +60,10 @@ class WizardWindow {
   void SlowRecheck(int row);
   // Installs SQL Server Express from the setup program beside the wizard.
   void InstallSqlServer();
+  // A repair the system refused for want of rights: says what failed and
+  // why, and what to do. A wizard that is not elevated offers to start again
+  // elevated, with the same arguments, and closes when that one started.
+  void ReportRefusal(const std::string& failure, const std::string& why);
 
   // What the rows' checks and presentations use.
   platform::Platform& platform() { return platform_; }

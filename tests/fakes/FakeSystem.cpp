@@ -305,10 +305,48 @@ int FakeDbFactory::Open() const {
   return open;
 }
 
-std::optional<std::uint32_t> FakeLauncher::RunAndWait(const std::string& command_line,
-                                                      std::uint16_t show_state) {
+platform::Launch FailedStart(std::uint32_t error, const std::string& text) {
+  platform::Launch launch;
+  launch.error = error;
+  launch.error_text = text.empty() ? "error " + std::to_string(error) : text;
+  return launch;
+}
+
+platform::Launch FakeLauncher::RunAndWait(const std::string& command_line,
+                                          std::uint16_t show_state) {
   runs.emplace_back(command_line, show_state);
-  return exit_code;
+  if (!exit_code) return FailedStart(start_error);
+  platform::Launch launch;
+  launch.started = true;
+  launch.exit_code = *exit_code;
+  return launch;
+}
+
+platform::Launch FakeLauncher::RunElevatedAndWait(const std::string& program,
+                                                  const std::string& parameters,
+                                                  std::uint16_t show_state) {
+  elevated_runs.push_back({program, parameters, show_state});
+  if (!elevated_answers.empty()) {
+    const platform::Launch answer = elevated_answers.front();
+    elevated_answers.pop_front();
+    return answer;
+  }
+  platform::Launch launch;
+  launch.started = true;
+  launch.exit_code = exit_code.value_or(0);
+  return launch;
+}
+
+platform::Launch FakeLauncher::RestartElevated() {
+  ++restarts;
+  if (restart_answers.empty()) {
+    platform::Launch launch;
+    launch.started = true;
+    return launch;
+  }
+  const platform::Launch answer = restart_answers.front();
+  restart_answers.pop_front();
+  return answer;
 }
 
 ui::WizardWindow& Harness::window() {

@@ -1,6 +1,7 @@
 // In-memory stand-ins for the files, the version query, the database server
 // and the process launcher, and a harness that wires them to the wizard window.
 #pragma once
+#include <deque>
 #include <functional>
 #include <map>
 #include <memory>
@@ -148,13 +149,35 @@ class FakeDbFactory : public platform::DbConnectionFactory {
   FakeDbServer& server_;
 };
 
+// Starts nothing: answers each start as set, and records it.
 class FakeLauncher : public platform::ProcessLauncher {
  public:
   std::optional<std::uint32_t> exit_code = 0u;  // nullopt: cannot start
+  // The system's error when a start fails (the program missing, by default).
+  std::uint32_t start_error = 2;
   std::vector<std::pair<std::string, std::uint16_t>> runs;
-  std::optional<std::uint32_t> RunAndWait(const std::string& command_line,
-                                          std::uint16_t show_state) override;
+  // Starts through elevation: what each answers (started, or the error), in
+  // order; none left: started, with exit_code.
+  std::deque<platform::Launch> elevated_answers;
+  struct ElevatedRun {
+    std::string program;
+    std::string parameters;
+    std::uint16_t show_state;
+  };
+  std::vector<ElevatedRun> elevated_runs;
+  platform::Elevation elevation = platform::Elevation::Elevated;
+  std::deque<platform::Launch> restart_answers;  // none left: started
+  int restarts = 0;
+
+  platform::Launch RunAndWait(const std::string& command_line, std::uint16_t show_state) override;
+  platform::Launch RunElevatedAndWait(const std::string& program, const std::string& parameters,
+                                      std::uint16_t show_state) override;
+  platform::Elevation OwnElevation() override { return elevation; }
+  platform::Launch RestartElevated() override;
 };
+
+// A start that failed with the system's `error`.
+platform::Launch FailedStart(std::uint32_t error, const std::string& text = "");
 
 // Everything a wizard window needs, in memory. The window object is made on
 // first use so that a test can prepare settings files first.

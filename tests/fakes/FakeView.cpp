@@ -88,6 +88,15 @@ void FakeView::ShowErrorReport(const std::string& message) {
   log.push_back("error " + message);
 }
 
+bool FakeView::AskYesNo(const std::string& text) {
+  questions.push_back(text);
+  log.push_back("ask " + text);
+  if (yes_no_answers.empty()) return false;
+  const bool answer = yes_no_answers.front();
+  yes_no_answers.pop_front();
+  return answer;
+}
+
 bool FakeView::OpenFileDialog(ui::FileDialogRequest& request) {
   dialogs.push_back(request);
   log.push_back("dialog " + request.initial_dir);

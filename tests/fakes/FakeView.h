@@ -28,6 +28,8 @@ class FakeView : public ui::WizardView {
   std::vector<std::string> confirms;
   std::vector<std::string> errors;
   std::deque<bool> confirm_answers;  // empty: answers Cancel
+  std::vector<std::string> questions;  // the Yes/No boxes' texts
+  std::deque<bool> yes_no_answers;     // empty: answers No
   // Runs at each ProcessMessages, as queued input would.
   std::function<void()> on_events;
   // Runs once in each WaitUntil that is not done at once, with its time-out,
@@ -62,6 +64,7 @@ class FakeView : public ui::WizardView {
   void ShowInfo(const std::string& text) override;
   bool Confirm(const std::string& text) override;
   void ShowErrorReport(const std::string& message) override;
+  bool AskYesNo(const std::string& text) override;
   bool OpenFileDialog(ui::FileDialogRequest& request) override;
   void ShowRestoreWindowModal() override;
   void CloseWindow() override;

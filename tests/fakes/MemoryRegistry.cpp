@@ -133,44 +133,66 @@ std::string MemoryRegistry::StringOf(RegRoot root, const std::string& path,
   return value ? platform::DecodeRegistryString(value->bytes) : std::string();
 }
 
-void MemoryRegistry::RefuseFullAccess(RegRoot root, const std::string& path) {
-  refuse_full_access.insert(Id(root, path));
+void MemoryRegistry::MakeReadOnly(RegRoot root, const std::string& path) {
+  read_only_.insert(Id(root, path));
+}
+
+void MemoryRegistry::RefuseAccess(RegRoot root, const std::string& path) {
+  refuse_access_.insert(Id(root, path));
 }
 
 void MemoryRegistry::RefuseDelete(RegRoot root, const std::string& path) {
   refuse_deletes.insert(Id(root, path));
 }
 
-KeyHandle MemoryRegistry::Open(RegRoot root, const std::string& path, bool create) {
-  const std::string id = Resolve(Id(root, ""), path, true);
-  bool ok = !Strip(path).empty() || create;
-  if (!keys_.count(id)) {
-    if (create && !refuse_creates && !Strip(path).empty()) {
-      if (id == Id(root, path))
-        AddKey(root, path);
-      else
-        AddId(id);  // created where the links lead
-    } else {
-      ok = false;
-    }
-  }
-  if (refuse_full_access.count(id)) ok = false;
-  opens.push_back({root, Strip(path), create, ok});
-  if (!ok) return platform::kNoKey;
+platform::KeyOpening MemoryRegistry::Denied(const std::string& id) const {
+  platform::KeyOpening opening;
+  opening.denied = true;
+  opening.error = kAccessDenied;
+  const auto shown = display_.find(id);
+  opening.refused_by = shown == display_.end() ? std::string() : shown->second;
+  return opening;
+}
+
+KeyHandle MemoryRegistry::NewHandle(const std::string& id) {
   const KeyHandle handle = next_++;
   handles_[handle] = id;
   return handle;
 }
 
-platform::KeyOpening MemoryRegistry::OpenExisting(RegRoot root, const std::string& path) {
+platform::KeyOpening MemoryRegistry::Open(RegRoot root, const std::string& path, bool create,
+                                          platform::KeyAccess access) {
+  const std::string id = Resolve(Id(root, ""), path, true);
   platform::KeyOpening opening;
-  opening.key = Open(root, path, false);
-  if (opening.key != platform::kNoKey) return opening;
-  const std::string id = Id(root, path);
-  if (keys_.count(id) && refuse_full_access.count(id))
-    opening.error = kAccessDenied;
-  else
+  if (Strip(path).empty() && !create) {
     opening.absent = true;
+  } else if (keys_.count(id)) {
+    if (refuse_access_.count(id) ||
+        (access == platform::KeyAccess::Change && read_only_.count(id)))
+      opening = Denied(id);
+  } else if (!create) {
+    opening.absent = true;
+  } else if (refuse_creates) {
+    opening.error = kCannotCreate;
+  } else {
+    // Created under the nearest existing key above it, which must allow it.
+    std::string above = id;
+    while (above.back() != '|' && !keys_.count(above)) {
+      const auto slash = above.rfind('\\');
+      above = slash == std::string::npos ? above.substr(0, above.find('|') + 1)
+                                         : above.substr(0, slash);
+    }
+    if (read_only_.count(above) || refuse_access_.count(above)) {
+      opening = Denied(above);
+    } else if (id == Id(root, path)) {
+      AddKey(root, path);
+    } else {
+      AddId(id);  // created where the links lead
+    }
+  }
+  const bool ok = !opening.absent && !opening.denied && opening.error.empty();
+  opens.push_back({root, Strip(path), create, ok, access});
+  if (ok) opening.key = NewHandle(id);
   return opening;
 }
 
@@ -232,20 +254,24 @@ std::vector<std::string> MemoryRegistry::SubkeyNames(KeyHandle key) {
   return names;
 }
 
-KeyHandle MemoryRegistry::OpenForDelete(RegRoot root, KeyHandle parent,
-                                        const std::string& path) {
-  if (Strip(path).empty()) return platform::kNoKey;
+platform::KeyOpening MemoryRegistry::OpenForDelete(RegRoot root, KeyHandle parent,
+                                                   const std::string& path) {
+  platform::KeyOpening opening;
+  if (Strip(path).empty()) return opening;
   std::string start = Id(root, "");
   if (parent != platform::kNoKey) {
     const auto handle = handles_.find(parent);
-    if (handle == handles_.end()) return platform::kNoKey;
+    if (handle == handles_.end()) return opening;
     start = handle->second;
   }
   const std::string id = Resolve(start, path, false);
-  if (!keys_.count(id)) return platform::kNoKey;
-  const KeyHandle handle = next_++;
-  handles_[handle] = id;
-  return handle;
+  if (!keys_.count(id)) {
+    opening.absent = true;
+    return opening;
+  }
+  if (read_only_.count(id) || refuse_access_.count(id)) return Denied(id);
+  opening.key = NewHandle(id);
+  return opening;
 }
 
 bool MemoryRegistry::IsLink(KeyHandle key) {
@@ -253,10 +279,18 @@ bool MemoryRegistry::IsLink(KeyHandle key) {
   return handle != handles_.end() && links_.count(handle->second) != 0;
 }
 
-bool MemoryRegistry::DeleteKey(KeyHandle key) {
+std::uint32_t MemoryRegistry::DeleteKey(KeyHandle key) {
+  constexpr std::uint32_t kInvalidHandle = 6;
+  constexpr std::uint32_t kCannotDelete = 1018;  // "illegal operation on a key marked for deletion"
   const auto handle = handles_.find(key);
-  return handle != handles_.end() && !refuse_deletes.count(handle->second) &&
-         DeleteId(handle->second);
+  if (handle == handles_.end()) return kInvalidHandle;
+  if (refuse_deletes.count(handle->second) || !DeleteId(handle->second)) return kCannotDelete;
+  return 0;
+}
+
+std::string MemoryRegistry::ErrorText(std::uint32_t error) {
+  if (error == platform::kErrorAccessDenied) return kAccessDenied;
+  return "error " + std::to_string(error);
 }
 
 bool MemoryRegistry::DeleteLeaf(RegRoot root, const std::string& path) {

@@ -23,6 +23,7 @@ class MemoryRegistry : public platform::RegistryBackend {
     std::string path;
     bool create;
     bool ok;
+    platform::KeyAccess access;
   };
 
   // Set-up helpers (paths may start with a backslash).
@@ -51,15 +52,20 @@ class MemoryRegistry : public platform::RegistryBackend {
   const Value* Find(RegRoot root, const std::string& path, const std::string& name) const;
   std::string StringOf(RegRoot root, const std::string& path, const std::string& name) const;
 
-  // Faults.
-  std::set<std::string> refuse_full_access;  // lower-case "root|path" entries
+  // Rights, as a program that is not elevated meets them on the machine's
+  // keys. A read-only key opens for reading, but is refused (access denied)
+  // to whoever would change it, delete it or create a key under it. A key
+  // that refuses access refuses every open, also for reading.
   static constexpr const char* kAccessDenied = "Access is denied. (error 5)";
-  void RefuseFullAccess(RegRoot root, const std::string& path);
-  // Keys the system refuses to delete (lower-case "root|path" entries).
+  void MakeReadOnly(RegRoot root, const std::string& path);
+  void RefuseAccess(RegRoot root, const std::string& path);
+  // Other faults, for no want of rights. Keys the system will not delete
+  // (lower-case "root|path" entries):
   std::set<std::string> refuse_deletes;
   void RefuseDelete(RegRoot root, const std::string& path);
   bool refuse_writes = false;
-  bool refuse_creates = false;
+  bool refuse_creates = false;  // a missing key cannot be created
+  static constexpr const char* kCannotCreate = "The configuration registry key is invalid. (error 1010)";
   // Runs between QueryInfo and QueryData, to change a value while it is read.
   std::function<void()> between_info_and_data;
 
@@ -67,9 +73,8 @@ class MemoryRegistry : public platform::RegistryBackend {
   int open_handles() const { return static_cast<int>(handles_.size()); }
 
   // RegistryBackend
-  KeyHandle Open(RegRoot root, const std::string& path, bool create) override;
-  // A key refused full access gives the system's text for that.
-  platform::KeyOpening OpenExisting(RegRoot root, const std::string& path) override;
+  platform::KeyOpening Open(RegRoot root, const std::string& path, bool create,
+                            platform::KeyAccess access) override;
   void Close(KeyHandle key) override;
   platform::ValueInfo QueryInfo(KeyHandle key, const std::string& name) override;
   platform::ValueData QueryData(KeyHandle key, const std::string& name,
@@ -77,9 +82,11 @@ class MemoryRegistry : public platform::RegistryBackend {
   bool SetValue(KeyHandle key, const std::string& name, std::uint32_t type,
                 const std::vector<std::uint8_t>& bytes) override;
   std::vector<std::string> SubkeyNames(KeyHandle key) override;
-  KeyHandle OpenForDelete(RegRoot root, KeyHandle parent, const std::string& path) override;
+  platform::KeyOpening OpenForDelete(RegRoot root, KeyHandle parent,
+                                     const std::string& path) override;
   bool IsLink(KeyHandle key) override;
-  bool DeleteKey(KeyHandle key) override;
+  std::uint32_t DeleteKey(KeyHandle key) override;
+  std::string ErrorText(std::uint32_t error) override;
 
  private:
   struct Key {
@@ -92,6 +99,11 @@ class MemoryRegistry : public platform::RegistryBackend {
   void AddId(const std::string& id);
   bool DeleteId(const std::string& id);
   Key* KeyOf(KeyHandle key);
+  // A denial by the key `id`: refused_by names it as created.
+  platform::KeyOpening Denied(const std::string& id) const;
+  KeyHandle NewHandle(const std::string& id);
+  std::set<std::string> read_only_;
+  std::set<std::string> refuse_access_;
   std::map<std::string, Key> keys_;             // by Id; every ancestor present too
   std::map<std::string, std::string> display_;  // Id -> path as created
   std::map<std::string, std::string> links_;    // Id -> the Id it points at

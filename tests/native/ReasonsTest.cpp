@@ -75,24 +75,24 @@ INSTANTIATE_TEST_SUITE_P(
         RowCase{"Row1KeyRefused", 1,
                 [](Harness& h) {
                   h.registry.AddKey(RegRoot::LocalMachine, profile::kZuvKey.path);
-                  h.registry.RefuseFullAccess(RegRoot::LocalMachine, profile::kZuvKey.path);
+                  h.registry.RefuseAccess(RegRoot::LocalMachine, profile::kZuvKey.path);
                 },
-                "registry key " + kZuv + " could not be opened with full access: " + kDenied},
+                "registry key " + kZuv + " could not be opened for reading: " + kDenied},
         RowCase{"Row2KeyAbsent", 2, [](Harness&) {}, "registry key " + kVelkor + " is absent"},
         RowCase{"Row3KeyRefused", 3,
                 [](Harness& h) {
                   h.registry.AddKey(RegRoot::CurrentUser, "KAVRISOV2");
-                  h.registry.RefuseFullAccess(RegRoot::CurrentUser, "KAVRISOV2");
+                  h.registry.RefuseAccess(RegRoot::CurrentUser, "KAVRISOV2");
                 },
-                "registry key " + kKavriso + " could not be opened with full access: " + kDenied},
+                "registry key " + kKavriso + " could not be opened for reading: " + kDenied},
         RowCase{"Row5KeyAbsent", 5, [](Harness&) {},
                 "registry key " + kVelkor + " is absent, so its value Path was not read"},
         RowCase{"Row5KeyRefused", 5,
                 [](Harness& h) {
                   Folder(h, "C:\\App\\");
-                  h.registry.RefuseFullAccess(RegRoot::LocalMachine, profile::kVelkorKey.path);
+                  h.registry.RefuseAccess(RegRoot::LocalMachine, profile::kVelkorKey.path);
                 },
-                "registry key " + kVelkor + " could not be opened with full access: " + kDenied +
+                "registry key " + kVelkor + " could not be opened for reading: " + kDenied +
                     ", so its value Path was not read"},
         RowCase{"Row5ValueMissing", 5,
                 [](Harness& h) {

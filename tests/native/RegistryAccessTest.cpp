@@ -9,6 +9,7 @@ namespace {
 
 using fakes::MemoryRegistry;
 using platform::AppError;
+using platform::KeyAccess;
 using platform::RegistryAccess;
 using profile::RegRoot;
 
@@ -20,7 +21,7 @@ TEST(RegistryAccess, StartsOnCurrentUserAndSameRootKeepsTheOpenKey) {
   reg.SetString(HKCU, "A", "v", "from HKCU");
   reg.SetString(HKLM, "A", "v", "from HKLM");
   RegistryAccess access(reg);
-  ASSERT_TRUE(access.OpenPath("A", false));
+  ASSERT_TRUE(access.OpenPath("A", false, KeyAccess::Read));
   EXPECT_EQ(access.ReadText("v"), "from HKCU");
   access.SelectRoot(HKCU);
   EXPECT_TRUE(access.HasOpenKey());
@@ -36,8 +37,8 @@ TEST(RegistryAccess, FailedOpenLeavesThePreviousKeyOpen) {
   reg.SetString(HKLM, "First", "ProductName", "first");
   RegistryAccess access(reg);
   access.SelectRoot(HKLM);
-  ASSERT_TRUE(access.OpenPath("\\First", false));
-  EXPECT_FALSE(access.OpenPath("\\Missing", false));
+  ASSERT_TRUE(access.OpenPath("\\First", false, KeyAccess::Read));
+  EXPECT_FALSE(access.OpenPath("\\Missing", false, KeyAccess::Read));
   EXPECT_EQ(access.ReadText("ProductName"), "first");
   EXPECT_EQ(reg.open_handles(), 1);
 }
@@ -46,21 +47,75 @@ TEST(RegistryAccess, LeadingBackslashIsFromTheRootAndCreateMakesEveryLevel) {
   MemoryRegistry reg;
   RegistryAccess access(reg);
   access.SelectRoot(HKLM);
-  EXPECT_FALSE(access.OpenPath("\\X\\Y\\Z", false));
-  EXPECT_TRUE(access.OpenPath("\\X\\Y\\Z", true));
+  EXPECT_FALSE(access.OpenPath("\\X\\Y\\Z", false, KeyAccess::Read));
+  EXPECT_TRUE(access.OpenPath("\\X\\Y\\Z", true, KeyAccess::Read));
   EXPECT_TRUE(reg.KeyExists(HKLM, "X"));
   EXPECT_TRUE(reg.KeyExists(HKLM, "X\\Y\\Z"));
-  EXPECT_TRUE(access.OpenPath("X\\Y", false));
+  EXPECT_TRUE(access.OpenPath("X\\Y", false, KeyAccess::Read));
 }
 
-TEST(RegistryAccess, RefusedFullAccessCountsAsNotOpened) {
+// What a program that is not elevated meets on the machine's keys: a key it
+// may only read opens for reading, and is refused to whoever would change
+// it or create a key under it; the refusal names the key that refused. A key
+// that refuses access refuses reading too.
+TEST(RegistryAccess, ReadOnlyKeysOpenForReadingAndRefuseEveryChange) {
+  const struct {
+    const char* name;
+    const char* path;
+    bool create;
+    KeyAccess access;
+    const char* refused_by;  // nullptr: opens
+  } cases[] = {
+      {"reading", "Locked", false, KeyAccess::Read, nullptr},
+      {"reading, creation allowed", "Locked", true, KeyAccess::Read, nullptr},
+      {"changing", "Locked", false, KeyAccess::Change, "Locked"},
+      {"changing, creation allowed", "\\Locked", true, KeyAccess::Change, "Locked"},
+      {"creating under it", "Locked\\New\\Deeper", true, KeyAccess::Read, "Locked"},
+      {"a key under it that exists, changing", "Locked\\Open", false, KeyAccess::Change, nullptr},
+      {"creating under a key beside it", "Beside\\New", true, KeyAccess::Change, nullptr},
+      {"a key refusing access, reading", "Hidden", false, KeyAccess::Read, "Hidden"},
+      {"creating under a key refusing access", "Hidden\\New", true, KeyAccess::Read, "Hidden"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    MemoryRegistry reg;
+    reg.SetString(HKLM, "Locked", "v", "1");
+    reg.AddKey(HKLM, "Locked\\Open");
+    reg.AddKey(HKLM, "Beside");
+    reg.AddKey(HKLM, "Hidden");
+    reg.MakeReadOnly(HKLM, "Locked");
+    reg.RefuseAccess(HKLM, "Hidden");
+    RegistryAccess access(reg);
+    access.SelectRoot(HKLM);
+    const platform::KeyOpening opened = access.Open(c.path, c.create, c.access);
+    if (!c.refused_by) {
+      EXPECT_NE(opened.key, platform::kNoKey);
+      EXPECT_TRUE(reg.KeyExists(HKLM, c.path));
+      continue;
+    }
+    EXPECT_EQ(opened.key, platform::kNoKey);
+    EXPECT_TRUE(opened.denied);
+    EXPECT_FALSE(opened.absent);
+    EXPECT_EQ(opened.refused_by, c.refused_by);
+    EXPECT_EQ(opened.error, MemoryRegistry::kAccessDenied);
+    EXPECT_FALSE(access.HasOpenKey());
+    EXPECT_FALSE(reg.KeyExists(HKLM, "Locked\\New"));
+    EXPECT_EQ(reg.StringOf(HKLM, "Locked", "v"), "1");
+  }
+}
+
+TEST(RegistryAccess, AbsenceAndOtherFailuresAreNoRefusal) {
   MemoryRegistry reg;
-  reg.AddKey(HKLM, "Locked");
-  reg.RefuseFullAccess(HKLM, "Locked");
+  reg.refuse_creates = true;
   RegistryAccess access(reg);
   access.SelectRoot(HKLM);
-  EXPECT_FALSE(access.OpenPath("Locked", false));
-  EXPECT_FALSE(access.OpenPath("Locked", true));
+  const platform::KeyOpening absent = access.Open("Missing", false, KeyAccess::Change);
+  EXPECT_TRUE(absent.absent);
+  EXPECT_FALSE(absent.denied);
+  const platform::KeyOpening not_created = access.Open("Missing", true, KeyAccess::Change);
+  EXPECT_FALSE(not_created.absent);
+  EXPECT_FALSE(not_created.denied);
+  EXPECT_EQ(not_created.error, MemoryRegistry::kCannotCreate);
 }
 
 struct ReadCase {
@@ -88,7 +143,7 @@ TEST_P(ReadTextTable, ReadsAsStoredOrRaises) {
   MemoryRegistry reg;
   reg.SetRaw(HKCU, "K", "Value", c.type, c.bytes);
   RegistryAccess access(reg);
-  ASSERT_TRUE(access.OpenPath("K", false));
+  ASSERT_TRUE(access.OpenPath("K", false, KeyAccess::Read));
   if (c.expected) {
     EXPECT_EQ(access.ReadText("value"), c.expected);
   } else {
@@ -131,7 +186,7 @@ TEST(RegistryAccess, AbsentValueOrNoOpenKeyReadsEmpty) {
   RegistryAccess access(reg);
   EXPECT_EQ(access.ReadText("x"), "");
   EXPECT_FALSE(access.HasValue("x"));
-  ASSERT_TRUE(access.OpenPath("K", false));
+  ASSERT_TRUE(access.OpenPath("K", false, KeyAccess::Read));
   EXPECT_EQ(access.ReadText("x"), "");
   EXPECT_FALSE(access.HasValue("x"));
 }
@@ -146,7 +201,7 @@ TEST(RegistryAccess, ValueThatGrowsOrGoesWhileReadRaisesGetDataError) {
       if (!grow) reg.DeleteLeaf(HKCU, "K");
     };
     RegistryAccess access(reg);
-    ASSERT_TRUE(access.OpenPath("K", false));
+    ASSERT_TRUE(access.OpenPath("K", false, KeyAccess::Read));
     try {
       access.ReadText("Path");
       FAIL() << "no error, grow=" << grow;
@@ -161,7 +216,7 @@ TEST(RegistryAccess, WriteTextStoresRegSzWithTerminatorAndNamesMatchAnyCase) {
   reg.SetString(HKLM, "Z", "Server", "0");
   RegistryAccess access(reg);
   access.SelectRoot(HKLM);
-  ASSERT_TRUE(access.OpenPath("Z", false));
+  ASSERT_TRUE(access.OpenPath("Z", false, KeyAccess::Change));
   EXPECT_TRUE(access.HasValue("SERVER"));
   access.WriteText("SERVER", "1");
   const auto* stored = reg.Find(HKLM, "Z", "server");
@@ -178,7 +233,7 @@ TEST(RegistryAccess, RefusedWriteRaisesSetDataError) {
     RegistryAccess access(reg);
     access.SelectRoot(HKLM);
     if (open_key) {
-      ASSERT_TRUE(access.OpenPath("Z", false));
+      ASSERT_TRUE(access.OpenPath("Z", false, KeyAccess::Change));
       reg.refuse_writes = true;
     }
     try {
@@ -197,12 +252,42 @@ TEST(RegistryAccess, DeletePathRemovesNestedSubkeysAndReportsTheKeyItself) {
   reg.AddKey(HKLM, "Soft\\Other");
   RegistryAccess access(reg);
   access.SelectRoot(HKLM);
-  EXPECT_TRUE(access.DeletePath("\\Soft\\App"));
+  EXPECT_TRUE(access.DeletePath("\\Soft\\App").deleted);
   EXPECT_FALSE(reg.KeyExists(HKLM, "Soft\\App"));
   EXPECT_FALSE(reg.KeyExists(HKLM, "Soft\\App\\A\\B"));
   EXPECT_TRUE(reg.KeyExists(HKLM, "Soft\\Other"));
-  EXPECT_FALSE(access.DeletePath("\\Soft\\App"));
+  const platform::KeyDeletion again = access.DeletePath("\\Soft\\App");
+  EXPECT_FALSE(again.deleted);
+  EXPECT_EQ(again.refused_key, "");
   EXPECT_EQ(reg.open_handles(), 0);
+}
+
+// A key, or a key under it, that the system refuses to delete for want of
+// rights stays, and the deletion names the first one refused; what could go
+// went.
+TEST(RegistryAccess, DeletePathNamesTheKeyRefusedForWantOfRights) {
+  const struct {
+    const char* read_only;
+    const char* refused_key;
+  } cases[] = {
+      {"Soft\\App", "Soft\\App"},
+      {"Soft\\App\\A\\B", "Soft\\App\\A\\B"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.read_only);
+    MemoryRegistry reg;
+    reg.SetString(HKLM, "Soft\\App\\A\\B\\C", "x", "1");
+    reg.AddKey(HKLM, "Soft\\App\\D");
+    reg.MakeReadOnly(HKLM, c.read_only);
+    RegistryAccess access(reg);
+    access.SelectRoot(HKLM);
+    const platform::KeyDeletion deletion = access.DeletePath("\\Soft\\App");
+    EXPECT_FALSE(deletion.deleted);
+    EXPECT_EQ(deletion.refused_key, c.refused_key);
+    EXPECT_EQ(deletion.error, MemoryRegistry::kAccessDenied);
+    EXPECT_TRUE(reg.KeyExists(HKLM, c.read_only));
+    EXPECT_EQ(reg.open_handles(), 0);
+  }
 }
 
 // A link inside the key (or the key itself a link) goes as a link: the tree
@@ -235,7 +320,7 @@ TEST(RegistryAccess, DeletePathRemovesLinksAndNeverWhatTheyPointAt) {
     ASSERT_EQ(machine_before.size(), 3u);
     RegistryAccess access(reg);
     access.SelectRoot(HKLM);
-    EXPECT_TRUE(access.DeletePath("\\Soft\\App"));
+    EXPECT_TRUE(access.DeletePath("\\Soft\\App").deleted);
     EXPECT_FALSE(reg.KeyExists(HKLM, "Soft\\App"));
     EXPECT_TRUE(reg.TreeOf(HKLM, "Soft\\App").empty());
     EXPECT_EQ(reg.TreeOf(HKLM, "Soft\\Victim"), machine_before);
@@ -250,7 +335,7 @@ TEST(RegistryAccess, DeletePathNeverDeletesARoot) {
   MemoryRegistry reg;
   reg.AddKey(HKCU, "K");
   RegistryAccess access(reg);
-  for (const char* path : {"", "\\", "\\\\"}) EXPECT_FALSE(access.DeletePath(path)) << path;
+  for (const char* path : {"", "\\", "\\\\"}) EXPECT_FALSE(access.DeletePath(path).deleted) << path;
   EXPECT_TRUE(reg.KeyExists(HKCU, "K"));
 }
 
@@ -259,7 +344,7 @@ TEST(RegistryAccess, DestructorClosesTheOpenKey) {
   reg.AddKey(HKCU, "K");
   {
     RegistryAccess access(reg);
-    ASSERT_TRUE(access.OpenPath("K", false));
+    ASSERT_TRUE(access.OpenPath("K", false, KeyAccess::Read));
     EXPECT_EQ(reg.open_handles(), 1);
   }
   EXPECT_EQ(reg.open_handles(), 0);

@@ -100,13 +100,37 @@ INSTANTIATE_TEST_SUITE_P(
                   {kFirstNo, kSecondNo, kCacheNo}}),
     [](const auto& info) { return std::string(info.param.name); });
 
-TEST(SqlServerProbe, KeyRefusingFullAccessCountsAsAbsent) {
+TEST(SqlServerProbe, KeyRefusingReadingCountsAsAbsent) {
   Harness h;
   h.registry.SetString(HKCR, kFirst, "ProductName", kNameA);
-  h.registry.RefuseFullAccess(HKCR, kFirst);
+  h.registry.RefuseAccess(HKCR, kFirst);
   EXPECT_FALSE(probes::SqlServerExpressInstalled(h.registry));
   h.registry.AddKey(HKLM, kCache);
   EXPECT_TRUE(probes::SqlServerExpressInstalled(h.registry));
+}
+
+// What a wizard that is not elevated meets: keys it may read but not change.
+// Each registration is read as it is.
+TEST(SqlServerProbe, KeysThatMayOnlyBeReadAreRead) {
+  const struct {
+    const char* name;
+    RegRoot root;
+    const std::string* key;
+    const char* product;
+  } cases[] = {{"first", HKCR, &kFirst, kNameA},
+               {"second", HKCR, &kSecond, kNameB},
+               {"cache", HKLM, &kCache, nullptr}};
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    Harness h;
+    if (c.product)
+      h.registry.SetString(c.root, *c.key, "ProductName", c.product);
+    else
+      h.registry.AddKey(c.root, *c.key);
+    h.registry.MakeReadOnly(c.root, *c.key);
+    EXPECT_TRUE(probes::SqlServerExpressInstalled(h.registry));
+    for (const auto& open : h.registry.opens) EXPECT_EQ(open.access, platform::KeyAccess::Read);
+  }
 }
 
 TEST(SqlServerProbe, ProductNameOfAnotherTypeRaisesAndReleasesTheAccessor) {

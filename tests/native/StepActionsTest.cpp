@@ -119,12 +119,22 @@ TEST_P(Deletion, AKeyThatStaysIsNeverReportedAsDeleted) {
       {"the key itself refused",
        [&](fakes::MemoryRegistry& r) { r.RefuseDelete(c.root, c.path); },
        "registry key " + name + " is still there."},
-      {"the key refused, and full access to it too",
+      {"the key refused, and reading it too",
        [&](fakes::MemoryRegistry& r) {
          r.RefuseDelete(c.root, c.path);
-         r.RefuseFullAccess(c.root, c.path);
+         r.RefuseAccess(c.root, c.path);
        },
-       "registry key " + name + " could not be opened with full access: " +
+       "registry key " + name + " could not be deleted: " +
+           fakes::MemoryRegistry::kAccessDenied},
+      {"the key may only be read",
+       [&](fakes::MemoryRegistry& r) { r.MakeReadOnly(c.root, c.path); },
+       "registry key " + name + " could not be deleted: " +
+           fakes::MemoryRegistry::kAccessDenied},
+      {"a subkey may only be read",
+       [&](fakes::MemoryRegistry& r) {
+         r.MakeReadOnly(c.root, std::string(c.path) + "\\Sub\\Deeper");
+       },
+       "registry key " + name + "\\Sub\\Deeper could not be deleted: " +
            fakes::MemoryRegistry::kAccessDenied},
   };
   for (const auto& refusal : refusals) {
@@ -228,13 +238,19 @@ TEST(Create, VelkorOnAnExistingKeyChangesNothing) {
   EXPECT_EQ(Infos(h), std::vector<std::string>{"VELKOR-R Oluşturuldu"});
 }
 
-TEST(Create, VelkorReportsCreatedEvenWhenRefused) {
+// A key that is not there afterwards is never reported as created.
+TEST(Create, VelkorNotCreatedIsNeverReportedAsCreated) {
   Harness h;
   h.registry.refuse_creates = true;
   h.Press(ui::RowButton(2, 2));
   EXPECT_FALSE(h.registry.KeyExists(HKLM, kVelkor));
-  EXPECT_EQ(Infos(h), std::vector<std::string>{"VELKOR-R Oluşturuldu"});
-  EXPECT_TRUE(h.view.errors.empty());
+  EXPECT_TRUE(h.view.infos.empty());
+  EXPECT_EQ(h.view.errors,
+            std::vector<std::string>{
+                "VELKOR-R Oluşturulamadı: registry key HKEY_LOCAL_MACHINE\\SOFTWARE\\Microsoft\\"
+                "Windows\\CurrentVersion\\App Management\\ARPCache\\VELKOR could not be "
+                "created: " +
+                std::string(fakes::MemoryRegistry::kCannotCreate)});
 }
 
 // ---- Server switch ---------------------------------------------------------
@@ -280,7 +296,10 @@ TEST_P(ServerSwitch, StoresTheOtherFlagAtEachPress) {
   EXPECT_TRUE(h.view.confirms.empty());
   EXPECT_TRUE(h.view.errors.empty());
   EXPECT_EQ(h.registry.open_handles(), 0);
-  for (const auto& open : h.registry.opens) EXPECT_TRUE(open.create);
+  for (const auto& open : h.registry.opens) {
+    EXPECT_TRUE(open.create);
+    EXPECT_EQ(open.access, platform::KeyAccess::Change);
+  }
   // Row 4 changes only at the next run.
   EXPECT_EQ(h.view.TextOf(ui::RowField(4)), "");
 }

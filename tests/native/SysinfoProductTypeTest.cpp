@@ -151,8 +151,8 @@ TEST(ReadProductType, LegacyKeysThatCannotOpenAreNoError) {
   h.version.extended_ok = false;
   h.registry.SetString(HKLM, kOptions, "ProductType", "ServerNT");
   h.registry.SetString(HKLM, kWindows, "CSDVersion", "Service Pack 6");
-  h.registry.RefuseFullAccess(HKLM, kOptions);
-  h.registry.RefuseFullAccess(HKLM, kWindows);
+  h.registry.RefuseAccess(HKLM, kOptions);
+  h.registry.RefuseAccess(HKLM, kWindows);
   ExpectResult(h, {false, "", "", ""});
   EXPECT_EQ(h.registry.open_handles(), 0);
 }
@@ -162,7 +162,7 @@ TEST(ReadProductType, LegacyServicePackReadEvenWhenProductOptionsIsRefused) {
   h.version.extended_ok = false;
   h.registry.SetString(HKLM, kOptions, "ProductType", "ServerNT");
   h.registry.SetString(HKLM, kWindows, "CSDVersion", "Service Pack 5");
-  h.registry.RefuseFullAccess(HKLM, kOptions);
+  h.registry.RefuseAccess(HKLM, kOptions);
   ExpectResult(h, {false, "", "", "Service Pack 5"});
 }
 

@@ -15,6 +15,7 @@ namespace velkor {
 namespace {
 
 using platform::AppError;
+using platform::KeyAccess;
 using platform::RegistryAccess;
 using profile::RegRoot;
 
@@ -64,7 +65,7 @@ TEST_F(RealRegistry, ReadsStringKindsAsStored) {
   SetRaw(L"EmptyDword", REG_DWORD, nullptr, 0);
 
   RegistryAccess access(backend_);
-  ASSERT_TRUE(access.OpenPath(Scratch(), false));
+  ASSERT_TRUE(access.OpenPath(Scratch(), false, KeyAccess::Read));
   EXPECT_EQ(access.ReadText("sz"), "C:\\Program Files\\VELKOR\\");
   EXPECT_EQ(access.ReadText("EXPAND"), "%SystemRoot%\\x");
   EXPECT_EQ(access.ReadText("NoNul"), "abc");
@@ -85,7 +86,7 @@ TEST_F(RealRegistry, OtherTypesWithDataRaiseTheReadError) {
   const ULONGLONG qword = 5;
   SetRaw(L"Qword", REG_QWORD, &qword, sizeof qword);
   RegistryAccess access(backend_);
-  ASSERT_TRUE(access.OpenPath(Scratch(), false));
+  ASSERT_TRUE(access.OpenPath(Scratch(), false, KeyAccess::Read));
   for (const char* name : {"Dword", "Binary", "Multi", "Qword"}) {
     try {
       access.ReadText(name);
@@ -100,13 +101,13 @@ TEST_F(RealRegistry, ReadsAOneMegabyteValue) {
   std::wstring big(512 * 1024 - 1, L'x');
   SetRaw(L"Big", REG_SZ, big.c_str(), static_cast<DWORD>((big.size() + 1) * sizeof(wchar_t)));
   RegistryAccess access(backend_);
-  ASSERT_TRUE(access.OpenPath(Scratch(), false));
+  ASSERT_TRUE(access.OpenPath(Scratch(), false, KeyAccess::Read));
   EXPECT_EQ(access.ReadText("Big"), std::string(big.size(), 'x'));
 }
 
 TEST_F(RealRegistry, WritesRegSzWithItsTerminator) {
   RegistryAccess access(backend_);
-  ASSERT_TRUE(access.OpenPath(Scratch(), false));
+  ASSERT_TRUE(access.OpenPath(Scratch(), false, KeyAccess::Change));
   access.WriteText("SERVER", "1");
   HKEY key;
   ASSERT_EQ(RegOpenKeyExW(HKEY_CURRENT_USER, scratch_.c_str(), 0, KEY_READ | KEY_WOW64_32KEY, &key),
@@ -124,14 +125,16 @@ TEST_F(RealRegistry, WritesRegSzWithItsTerminator) {
 
 TEST_F(RealRegistry, DeletePathRemovesNestedSubkeys) {
   RegistryAccess access(backend_);
-  ASSERT_TRUE(access.OpenPath(Scratch() + "\\A\\B\\C", true));
+  ASSERT_TRUE(access.OpenPath(Scratch() + "\\A\\B\\C", true, KeyAccess::Change));
   access.WriteText("x", "1");
-  ASSERT_TRUE(access.OpenPath(Scratch() + "\\A\\D", true));
+  ASSERT_TRUE(access.OpenPath(Scratch() + "\\A\\D", true, KeyAccess::Read));
   access.ClosePath();
-  EXPECT_TRUE(access.DeletePath(Scratch() + "\\A"));
-  EXPECT_FALSE(access.OpenPath(Scratch() + "\\A", false));
-  EXPECT_TRUE(access.OpenPath(Scratch(), false));
-  EXPECT_FALSE(access.DeletePath(Scratch() + "\\A"));
+  EXPECT_TRUE(access.DeletePath(Scratch() + "\\A").deleted);
+  EXPECT_TRUE(access.Open(Scratch() + "\\A", false, KeyAccess::Read).absent);
+  EXPECT_TRUE(access.OpenPath(Scratch(), false, KeyAccess::Read));
+  const platform::KeyDeletion again = access.DeletePath(Scratch() + "\\A");
+  EXPECT_FALSE(again.deleted);
+  EXPECT_EQ(again.refused_key, "");
 }
 
 TEST_F(RealRegistry, SeesThe32BitViewOnly) {
@@ -158,9 +161,21 @@ TEST_F(RealRegistry, SeesThe32BitViewOnly) {
 
   RegistryAccess access(backend_);
   access.SelectRoot(RegRoot::LocalMachine);
-  ASSERT_TRUE(access.OpenPath("\\Software\\VelkorViewTest", false));
+  ASSERT_TRUE(access.OpenPath("\\Software\\VelkorViewTest", false, KeyAccess::Read));
   EXPECT_EQ(access.ReadText("Where"), "32");
-  EXPECT_FALSE(access.OpenPath("\\Software\\VelkorOnly64", false));
+  EXPECT_FALSE(access.OpenPath("\\Software\\VelkorOnly64", false, KeyAccess::Read));
+  // A key created under missing keys is created in the same view.
+  ASSERT_TRUE(
+      access.OpenPath("\\Software\\VelkorViewTest\\New\\Deeper", true, KeyAccess::Change));
+  access.ClosePath();
+  for (const REGSAM view : {KEY_WOW64_32KEY, KEY_WOW64_64KEY}) {
+    const LONG rc = RegOpenKeyExW(HKEY_LOCAL_MACHINE, L"Software\\VelkorViewTest\\New\\Deeper",
+                                  0, KEY_READ | view, &key);
+    if (rc == ERROR_SUCCESS) RegCloseKey(key);
+    EXPECT_EQ(rc, view == KEY_WOW64_32KEY ? ERROR_SUCCESS : ERROR_FILE_NOT_FOUND) << view;
+    RegDeleteKeyExW(HKEY_LOCAL_MACHINE, L"Software\\VelkorViewTest\\New\\Deeper", view, 0);
+    RegDeleteKeyExW(HKEY_LOCAL_MACHINE, L"Software\\VelkorViewTest\\New", view, 0);
+  }
   RegDeleteKeyExW(HKEY_LOCAL_MACHINE, L"Software\\VelkorViewTest", KEY_WOW64_32KEY, 0);
   RegDeleteKeyExW(HKEY_LOCAL_MACHINE, L"Software\\VelkorViewTest", KEY_WOW64_64KEY, 0);
   RegDeleteKeyExW(HKEY_LOCAL_MACHINE, L"Software\\VelkorOnly64", KEY_WOW64_64KEY, 0);

@@ -107,12 +107,15 @@ class InstallerRun : public ::testing::Test {
 
   // Presses "Kur" in a wizard window started from the test folder.
   std::vector<std::string> PressKur() {
+    platform::win32::Win32ProcessLauncher launcher;
+    return PressKurWith(launcher);
+  }
+  std::vector<std::string> PressKurWith(platform::ProcessLauncher& launcher) {
     WizardFolder files(Narrow(folder_) + "Sihirbaz.exe");
     platform::win32::Win32Registry registry;
     fakes::FakeVersion version;
     fakes::FakeDbServer db;
     fakes::FakeDbFactory databases{db};
-    platform::win32::Win32ProcessLauncher launcher;
     platform::win32::Win32Threads threads;
     platform::Platform platform{registry, files, version, databases, launcher, threads};
     fakes::FakeView view;
@@ -164,7 +167,7 @@ TEST_F(InstallerRun, LauncherShowsTheWindowAsAskedInTheWizardFolder) {
   platform::win32::Win32ProcessLauncher launcher;
   WriteText(setup_dir_ + L"exitcode.txt", "3010");
   const std::string command = "\"" + Narrow(setup_dir_) + "SQLEXPR.EXE\" ";
-  EXPECT_EQ(launcher.RunAndWait(command, 1), std::optional<std::uint32_t>(3010u));
+  EXPECT_EQ(launcher.RunAndWait(command, 1).exit_code, 3010u);
   const auto facts = ReadWide(setup_dir_ + L"startup.txt");
   ASSERT_TRUE(facts.has_value());
   const auto first = facts->find(L'\n');
@@ -179,9 +182,68 @@ TEST_F(InstallerRun, LauncherShowsTheWindowAsAskedInTheWizardFolder) {
       << Narrow(facts->substr(second + 1));
 
   WriteText(setup_dir_ + L"exitcode.txt", "-1");
-  EXPECT_EQ(launcher.RunAndWait(command, 1), std::optional<std::uint32_t>(0xFFFFFFFFu));
+  EXPECT_EQ(launcher.RunAndWait(command, 1).exit_code, 0xFFFFFFFFu);
   EXPECT_EQ(setup::RunAndWait(launcher, command, 1), -1);
-  EXPECT_EQ(launcher.RunAndWait("\"" + Narrow(setup_dir_) + "ABSENT.EXE\" ", 1), std::nullopt);
+  const platform::Launch absent =
+      launcher.RunAndWait("\"" + Narrow(setup_dir_) + "ABSENT.EXE\" ", 1);
+  EXPECT_FALSE(absent.started);
+  EXPECT_EQ(absent.error, static_cast<std::uint32_t>(ERROR_FILE_NOT_FOUND));
+  EXPECT_FALSE(absent.error_text.empty());
+}
+
+// The start through the shell, which asks for elevation: the setup program
+// gets the same command line, show state and folder as from CreateProcess,
+// and its exit code is read. (Wine's own token is elevated already, so no
+// prompt is shown there.)
+TEST_F(InstallerRun, ShellStartGivesTheSameCommandLineAndReadsTheExitCode) {
+  platform::win32::Win32ProcessLauncher launcher;
+  WriteText(setup_dir_ + L"exitcode.txt", "3010");
+  const platform::Launch launch = launcher.RunElevatedAndWait(
+      Narrow(setup_dir_) + "SQLEXPR.EXE", "/qb SAPWD=\"fake pw'1\" ", 1);
+  EXPECT_TRUE(launch.started) << launch.error_text;
+  EXPECT_EQ(launch.exit_code, 3010u);
+  const auto received = ReadWide(setup_dir_ + L"received.txt");
+  ASSERT_TRUE(received.has_value()) << "the setup program did not run";
+  EXPECT_TRUE(*received == L"\"" + setup_dir_ + L"SQLEXPR.EXE\" /qb SAPWD=\"fake pw'1\" ")
+      << "received: " << Narrow(*received);
+  const auto facts = ReadWide(setup_dir_ + L"startup.txt");
+  ASSERT_TRUE(facts.has_value());
+  const auto first = facts->find(L'\n');
+  const auto second = facts->find(L'\n', first + 1);
+  EXPECT_EQ(facts->substr(first + 1, second - first - 1), L"1");
+
+  const platform::Launch absent =
+      launcher.RunElevatedAndWait(Narrow(setup_dir_) + "ABSENT.EXE", "", 1);
+  EXPECT_FALSE(absent.started);
+  EXPECT_NE(absent.error, 0u);
+}
+
+// "Kur" when the system refuses the direct start because the setup program
+// asks for elevation (what an unelevated wizard meets on Windows with User
+// Account Control): the same command line reaches the setup program through
+// the shell.
+TEST_F(InstallerRun, ASetupProgramAskingForElevationStartsThroughTheShell) {
+  struct RefusingDirectStarts : platform::win32::Win32ProcessLauncher {
+    int direct = 0;
+    platform::Launch RunAndWait(const std::string&, std::uint16_t) override {
+      ++direct;
+      return fakes::FailedStart(platform::kErrorElevationRequired);
+    }
+  } launcher;
+  WriteText(setup_dir_ + L"exitcode.txt", "0");
+  EXPECT_EQ(PressKurWith(launcher), std::vector<std::string>{std::string("info ") + kDone});
+  EXPECT_EQ(launcher.direct, 1);
+  const auto received = ReadWide(setup_dir_ + L"received.txt");
+  ASSERT_TRUE(received.has_value()) << "the setup program did not run";
+  EXPECT_TRUE(*received == Expected()) << "received: " << Narrow(*received);
+}
+
+// Wine gives its programs an elevated token: the wizard never offers to start
+// again there. What a Windows without User Account Control answers (Unknown)
+// is never Wine's.
+TEST(OwnElevation, WinesTokenIsElevated) {
+  platform::win32::Win32ProcessLauncher launcher;
+  EXPECT_EQ(launcher.OwnElevation(), platform::Elevation::Elevated);
 }
 
 }  // namespace

@@ -30,30 +30,75 @@ REGSAM Access(REGSAM rights) {
 
 HKEY AsHkey(KeyHandle key) { return reinterpret_cast<HKEY>(key); }
 
-}  // namespace
-
-KeyHandle Win32Registry::Open(RegRoot root, const std::string& path, bool create) {
-  if (!create) return OpenExisting(root, path).key;
-  HKEY key = nullptr;
-  const LONG rc = RegCreateKeyExW(RootKey(root), Wide(path).c_str(), 0, nullptr,
-                                  REG_OPTION_NON_VOLATILE, Access(KEY_ALL_ACCESS), nullptr, &key,
-                                  nullptr);
-  if (rc != ERROR_SUCCESS || key == nullptr) return kNoKey;
-  return reinterpret_cast<KeyHandle>(key);
+// What a key is opened with for each use: a check reads values and subkeys;
+// a repair reads and sets values.
+REGSAM Rights(KeyAccess access) {
+  return access == KeyAccess::Change ? KEY_QUERY_VALUE | KEY_SET_VALUE : KEY_READ;
 }
 
-KeyOpening Win32Registry::OpenExisting(RegRoot root, const std::string& path) {
-  HKEY key = nullptr;
-  const LONG rc = RegOpenKeyExW(RootKey(root), Wide(path).c_str(), 0, Access(KEY_ALL_ACCESS), &key);
+bool IsAbsence(LONG rc) { return rc == ERROR_FILE_NOT_FOUND || rc == ERROR_PATH_NOT_FOUND; }
+
+KeyOpening Opened(HKEY key) {
   KeyOpening opening;
-  if (rc == ERROR_SUCCESS && key != nullptr) {
-    opening.key = reinterpret_cast<KeyHandle>(key);
-  } else if (rc == ERROR_FILE_NOT_FOUND || rc == ERROR_PATH_NOT_FOUND) {
+  opening.key = reinterpret_cast<KeyHandle>(key);
+  return opening;
+}
+
+// Why there is no key: absent, or refused by the key at `at` (from the root).
+KeyOpening Refusal(LONG rc, const std::string& at) {
+  KeyOpening opening;
+  if (IsAbsence(rc)) {
     opening.absent = true;
-  } else {
-    opening.error = SystemErrorText(static_cast<unsigned long>(rc));
+    return opening;
+  }
+  opening.error = SystemErrorText(static_cast<unsigned long>(rc));
+  if (rc == ERROR_ACCESS_DENIED) {
+    opening.denied = true;
+    opening.refused_by = at;
   }
   return opening;
+}
+
+}  // namespace
+
+KeyOpening Win32Registry::Open(RegRoot root, const std::string& path, bool create,
+                                KeyAccess access) {
+  const REGSAM rights = Rights(access);
+  HKEY key = nullptr;
+  LONG rc = RegOpenKeyExW(RootKey(root), Wide(path).c_str(), 0, Access(rights), &key);
+  if (rc == ERROR_SUCCESS) return Opened(key);
+  if (rc == ERROR_ACCESS_DENIED && access != KeyAccess::Read) {
+    // A missing key under one that may only be read: Windows answers
+    // "absent", but Wine, asked for the 32-bit view, opens each key along
+    // the path with the access asked for and answers "denied". Whether the
+    // key is there at all decides.
+    HKEY seen = nullptr;
+    const LONG there = RegOpenKeyExW(RootKey(root), Wide(path).c_str(), 0, Access(KEY_READ), &seen);
+    if (there == ERROR_SUCCESS) RegCloseKey(seen);
+    if (IsAbsence(there)) rc = there;
+  }
+  if (!create || path.empty() || !IsAbsence(rc)) return Refusal(rc, path);
+
+  // The key is missing: it is created under the nearest existing key above
+  // it, opened for creating subkeys. Windows asks that key's leave for the
+  // creation; asking it here, explicitly, makes Wine ask it too (its own
+  // creation does not).
+  std::string above = path;
+  HKEY parent = nullptr;
+  for (;;) {
+    const auto slash = above.rfind('\\');
+    above = slash == std::string::npos ? std::string() : above.substr(0, slash);
+    if (above.empty()) break;
+    rc = RegOpenKeyExW(RootKey(root), Wide(above).c_str(), 0, Access(KEY_CREATE_SUB_KEY), &parent);
+    if (rc == ERROR_SUCCESS) break;
+    if (!IsAbsence(rc)) return Refusal(rc, above);
+  }
+  const std::string below = above.empty() ? path : path.substr(above.size() + 1);
+  rc = RegCreateKeyExW(parent ? parent : RootKey(root), Wide(below).c_str(), 0, nullptr,
+                       REG_OPTION_NON_VOLATILE, Access(rights), nullptr, &key, nullptr);
+  if (parent) RegCloseKey(parent);
+  if (rc == ERROR_SUCCESS) return Opened(key);
+  return Refusal(rc, above);
 }
 
 void Win32Registry::Close(KeyHandle key) {
@@ -104,15 +149,15 @@ std::vector<std::string> Win32Registry::SubkeyNames(KeyHandle key) {
   return names;
 }
 
-KeyHandle Win32Registry::OpenForDelete(RegRoot root, KeyHandle parent, const std::string& path) {
-  if (path.empty()) return kNoKey;
+KeyOpening Win32Registry::OpenForDelete(RegRoot root, KeyHandle parent, const std::string& path) {
+  if (path.empty()) return {};
   HKEY key = nullptr;
   // REG_OPTION_OPEN_LINK: a link is opened as the link, not as its target.
   const LONG rc = RegOpenKeyExW(parent != kNoKey ? AsHkey(parent) : RootKey(root),
                                 Wide(path).c_str(), REG_OPTION_OPEN_LINK,
                                 Access(DELETE | KEY_ENUMERATE_SUB_KEYS | KEY_QUERY_VALUE), &key);
-  if (rc != ERROR_SUCCESS || key == nullptr) return kNoKey;
-  return reinterpret_cast<KeyHandle>(key);
+  if (rc == ERROR_SUCCESS && key != nullptr) return Opened(key);
+  return Refusal(rc, path);
 }
 
 bool Win32Registry::IsLink(KeyHandle key) {
@@ -122,15 +167,26 @@ bool Win32Registry::IsLink(KeyHandle key) {
          type == REG_LINK;
 }
 
-bool Win32Registry::DeleteKey(KeyHandle key) {
+std::uint32_t Win32Registry::DeleteKey(KeyHandle key) {
   // RegDeleteKey and RegDeleteTree open the name again and follow a link
   // (Wine's do too), deleting its target; NtDeleteKey deletes the very key
   // of the handle. It is in ntdll on every NT system but not in the import
   // libraries for XP, so it is looked up.
   using NtDeleteKeyFn = LONG(WINAPI*)(HANDLE);
-  const auto nt_delete_key = reinterpret_cast<NtDeleteKeyFn>(reinterpret_cast<void*>(
-      GetProcAddress(GetModuleHandleW(L"ntdll.dll"), "NtDeleteKey")));
-  return nt_delete_key != nullptr && nt_delete_key(AsHkey(key)) == 0;
+  using RtlNtStatusToDosErrorFn = ULONG(WINAPI*)(LONG);
+  const HMODULE ntdll = GetModuleHandleW(L"ntdll.dll");
+  const auto nt_delete_key = reinterpret_cast<NtDeleteKeyFn>(
+      reinterpret_cast<void*>(GetProcAddress(ntdll, "NtDeleteKey")));
+  const auto to_error = reinterpret_cast<RtlNtStatusToDosErrorFn>(
+      reinterpret_cast<void*>(GetProcAddress(ntdll, "RtlNtStatusToDosError")));
+  if (nt_delete_key == nullptr) return ERROR_CALL_NOT_IMPLEMENTED;
+  const LONG status = nt_delete_key(AsHkey(key));
+  if (status == 0) return 0;
+  if (to_error) return to_error(status);
+  constexpr LONG kStatusAccessDenied = static_cast<LONG>(0xC0000022);
+  return status == kStatusAccessDenied ? ERROR_ACCESS_DENIED : ERROR_GEN_FAILURE;
 }
+
+std::string Win32Registry::ErrorText(std::uint32_t error) { return SystemErrorText(error); }
 
 }  // namespace velkor::platform::win32

@@ -33,4 +33,9 @@ void ShowErrorBox(const std::string& title, const std::string& text) {
   Box(title, text, MB_OK | MB_ICONERROR);
 }
 
+bool AskYesNoBox(const std::string& title, const std::string& text) {
+  // The close box is not offered: the answer is Yes or No.
+  return Box(title, text, MB_YESNO | MB_ICONWARNING | MB_DEFBUTTON1) == IDYES;
+}
+
 }  // namespace velkor::ui::win32

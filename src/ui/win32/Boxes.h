@@ -11,5 +11,7 @@ void ShowInfoBox(const std::string& title, const std::string& text);
 bool ConfirmBox(const std::string& text);
 // The default error report: error icon, OK, the application title.
 void ShowErrorBox(const std::string& title, const std::string& text);
+// Warning icon, the application title, Yes (default) and No; true only for Yes.
+bool AskYesNoBox(const std::string& title, const std::string& text);
 
 }  // namespace velkor::ui::win32

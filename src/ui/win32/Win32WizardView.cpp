@@ -215,6 +215,8 @@ void Win32WizardView::ShowErrorReport(const std::string& message) {
   ShowErrorBox(title_, message);
 }
 
+bool Win32WizardView::AskYesNo(const std::string& text) { return AskYesNoBox(title_, text); }
+
 void Win32WizardView::ReportUnexpected(const std::string& message) {
   ShowErrorReport(ErrorReportText(message));
 }

@@ -69,6 +69,7 @@ class Win32WizardView : public WizardView, public BaseWindow<Win32WizardView> {
   bool WaitUntil(const std::function<bool()>& done, std::uint32_t timeout_ms) override;
   void ShowInfo(const std::string& text) override;
   bool Confirm(const std::string& text) override;
+  bool AskYesNo(const std::string& text) override;
   void ShowErrorReport(const std::string& message) override;
   bool OpenFileDialog(FileDialogRequest& request) override;
   void ShowRestoreWindowModal() override;
