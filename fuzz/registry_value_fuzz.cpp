@@ -17,7 +17,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   fakes::MemoryRegistry reg;
   reg.SetRaw(profile::RegRoot::CurrentUser, "K", "V", type, bytes);
   platform::RegistryAccess access(reg);
-  if (!access.OpenPath("K", false)) __builtin_trap();
+  if (!access.OpenForReading("K").key) __builtin_trap();
   try {
     const std::string text = access.ReadText("V");
     if (type != platform::kRegSz && type != platform::kRegExpandSz && !bytes.empty())
