@@ -2,6 +2,7 @@
 #pragma once
 #include <cstdint>
 #include <string>
+#include <vector>
 
 namespace velkor::platform {
 
@@ -36,6 +37,15 @@ struct ProgramAndArguments {
   std::string arguments;
 };
 ProgramAndArguments SplitProgram(const std::string& command_line);
+
+// The arguments after the program's name, split as the system's
+// CommandLineToArgvW splits them: spaces and tabs part arguments outside
+// double quotes; 2n backslashes before a quote are n backslashes and the
+// quote opens or closes a quoted part, 2n+1 are n and a literal quote;
+// backslashes before anything else are themselves; in a run of quotes, every
+// third one is a literal quote. Written here so that a program needs no
+// shell library to read its own command line.
+std::vector<std::string> SplitArguments(const std::string& command_line);
 
 class ProcessLauncher {
  public:

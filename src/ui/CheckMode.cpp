@@ -12,8 +12,8 @@
 namespace velkor::ui {
 
 const char* const kUsageText =
-    "Usage: Sihirbaz.exe [/check [/out FILE] [/format text|json]]\r\n"
-    "  (no arguments)  show the wizard window\r\n"
+    "Usage: Sihirbaz [/check [/out FILE] [/format text|json]]\r\n"
+    "  (no arguments)  show the wizard window (Sihirbaz.com starts Sihirbaz.exe beside it)\r\n"
     "  /check          run the thirteen checks without a window and print a report\r\n"
     "  /out FILE       with /check: write the report to FILE (UTF-8)\r\n"
     "  /format F       with /check: the report as text (the default) or as one JSON document\r\n"
@@ -21,7 +21,10 @@ const char* const kUsageText =
     "  2^(n-1)  for each failed row n (1 to 13; row 4 never counts)\r\n"
     "  8192     (2^13) an error stopped the run\r\n"
     "  16384    (2^14) the report could not be written (to FILE or to standard output)\r\n"
-    "  32768    (2^15) alone: the command line was not understood; nothing ran\r\n";
+    "  32768    (2^15) alone: the command line was not understood, or the window could not\r\n"
+    "           be started; nothing ran\r\n"
+    "  65536    (2^16) alone: the run was interrupted (Ctrl+C, Ctrl+Break, the console\r\n"
+    "           closed); no report was written\r\n";
 
 namespace {
 
@@ -38,16 +41,25 @@ bool SameWord(const std::string& arg, const char* word) {
 
 }  // namespace
 
-CheckResult RunUnattendedCheck(platform::Platform& platform, ReportFormat format) {
-  HeadlessView view(platform.threads);
+CheckResult RunUnattendedCheck(platform::Platform& platform, ReportFormat format,
+                               const RunObserver& observer) {
+  HeadlessView view(platform.threads, observer);
   WizardWindow window(view, platform);
   RunHandler(view, [&] { window.OnCreate(); });
   std::string stop_error;
+  CheckResult interrupted;
+  interrupted.exit_code = kInterruptedExitCode;
+  interrupted.interrupted = true;
   try {
     window.RunAllChecks();
+  } catch (const RunInterrupted&) {
+    return interrupted;
   } catch (const std::exception& error) {
     stop_error = ErrorReportText(error.what());
   }
+  // A stop asked for during the last row gave up what that row waited for:
+  // its result is not what the system holds.
+  if (view.StopRequested()) return interrupted;
   RunReport report = CollectReport(view, window.rows_shown(), window.reasons());
   report.other_errors = view.errors();
   report.stop_error = stop_error;

@@ -6,21 +6,26 @@
 #include <vector>
 
 #include "platform/Platform.h"
+#include "ui/HeadlessView.h"
 
 namespace velkor::ui {
 
 struct CheckResult {
-  std::string report;  // UTF-8, CR LF line ends
+  std::string report;  // UTF-8, CR LF line ends; empty when interrupted
   std::uint32_t exit_code = 0;
+  bool interrupted = false;  // a stop was requested before the run ended
 };
 
 enum class ReportFormat { Text, Json };
 
 // Fills the system information as the window does, runs the thirteen steps
 // and reports them, as text (each failed row with its reason) or as one JSON
-// document. Nothing is shown and no window events are processed.
+// document. Nothing is shown and no window events are processed. The
+// observer hears of each row; a stop it requests ends the run without a
+// report (interrupted, with kInterruptedExitCode), whatever row it reached.
 CheckResult RunUnattendedCheck(platform::Platform& platform,
-                               ReportFormat format = ReportFormat::Text);
+                               ReportFormat format = ReportFormat::Text,
+                               const RunObserver& observer = {});
 
 struct CommandLine {
   enum Mode { Window, Check, Usage } mode = Window;
@@ -41,5 +46,9 @@ inline constexpr std::uint32_t kUsageExitCode = 1u << 15;
 // Added to the check's exit code when the report could not be written, to
 // the /out file or to standard output.
 inline constexpr std::uint32_t kReportNotWritten = 1u << 14;
+// The exit code, alone, of a run stopped from outside (Ctrl+C, Ctrl+Break,
+// its console closed): no report was written. Above every other code, so
+// that it reads as none of them.
+inline constexpr std::uint32_t kInterruptedExitCode = 1u << 16;
 
 }  // namespace velkor::ui

@@ -1,10 +1,13 @@
 #include "ui/HeadlessView.h"
 
+#include <utility>
+
 #include "ui/Layout.h"
 
 namespace velkor::ui {
 
-HeadlessView::HeadlessView(platform::Threads& threads) : threads_(threads) {
+HeadlessView::HeadlessView(platform::Threads& threads, RunObserver observer)
+    : threads_(threads), observer_(std::move(observer)) {
   // Every control starts as the layout makes it: the value labels, for one,
   // carry their own names until the panel is filled.
   for (const ControlSpec& spec : WizardLayout()) {
@@ -27,6 +30,7 @@ bool HeadlessView::WaitUntil(const std::function<bool()>& done, std::uint32_t ti
   while (!done()) {
     std::uint32_t slice = 50;
     if (timeout_ms != kNoLimit) {
+      if (StopRequested()) return false;
       const std::uint32_t elapsed = platform::ElapsedMs(threads_, start);
       if (elapsed >= timeout_ms) return false;
       if (timeout_ms - elapsed < slice) slice = timeout_ms - elapsed;
@@ -34,6 +38,11 @@ bool HeadlessView::WaitUntil(const std::function<bool()>& done, std::uint32_t ti
     threads_.WaitForAnEnd(slice);
   }
   return true;
+}
+
+void HeadlessView::CheckingRow(int row) {
+  if (StopRequested()) throw RunInterrupted{};
+  if (observer_.checking) observer_.checking(row);
 }
 
 void HeadlessView::SetVisible(Ctl control, bool visible) { controls_[control].visible = visible; }

@@ -2,7 +2,10 @@
 // so the run can go on without showing anything (the unattended check mode).
 // Boxes are not shown: information is dropped, confirmations answer Cancel,
 // the file dialog is cancelled, and error reports are kept for the report.
+// A stop requested by the caller ends every wait with a limit at once (the
+// work waited for is given up, as at its deadline) and the run at its next row.
 #pragma once
+#include <functional>
 #include <map>
 #include <string>
 #include <vector>
@@ -11,9 +14,20 @@
 
 namespace velkor::ui {
 
+// What a run without a window tells its caller and asks it. Either may be
+// empty. `stop_requested` is asked from the run's thread only.
+struct RunObserver {
+  std::function<void(int row)> checking;  // the row about to be checked
+  std::function<bool()> stop_requested;   // true: the caller wants the run to end now
+};
+
+// Thrown by HeadlessView at the next row once a stop was requested: the run
+// ends there, and what it opened is given up as at any end of a run.
+struct RunInterrupted {};
+
 class HeadlessView : public WizardView {
  public:
-  explicit HeadlessView(platform::Threads& threads);
+  explicit HeadlessView(platform::Threads& threads, RunObserver observer = {});
   void SetText(Ctl control, const std::string& text) override;
   std::string GetText(Ctl control) override;
   void SetColor(Ctl control, Color color) override;
@@ -32,6 +46,10 @@ class HeadlessView : public WizardView {
   bool OpenFileDialog(FileDialogRequest&) override { return false; }
   void ShowRestoreWindowModal() override {}
   void CloseWindow() override {}
+  // Tells the observer, or throws RunInterrupted once a stop was requested.
+  void CheckingRow(int row) override;
+
+  bool StopRequested() const { return observer_.stop_requested && observer_.stop_requested(); }
 
   const std::vector<std::string>& errors() const { return errors_; }
 
@@ -42,6 +60,7 @@ class HeadlessView : public WizardView {
     bool visible = true;
   };
   platform::Threads& threads_;
+  RunObserver observer_;
   std::map<Ctl, State> controls_;
   std::vector<std::string> errors_;
 };

@@ -49,6 +49,10 @@ class WizardView : public platform::Waiter {
   virtual void ShowRestoreWindowModal() = 0;
   // Closes the wizard window, which ends the program once the running handler returns.
   virtual void CloseWindow() = 0;
+  // A run is about to check `row` (its number in the row table). The window
+  // shows its busy text for the whole run instead; a run without a window
+  // may tell its caller, or stop here by throwing.
+  virtual void CheckingRow(int /*row*/) {}
 };
 
 }  // namespace velkor::ui

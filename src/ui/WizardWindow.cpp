@@ -42,6 +42,7 @@ void WizardWindow::RunAllChecks() {
   const auto& rows = ResultRows();
   for (auto row = rows.begin(); row != rows.end(); ++row) {
     if (row->kind == RowKind::Hidden) continue;
+    view_.CheckingRow(row->number);
     if (row->login && !opened_ahead) {
       // The first connecting row starts every connection of the run, so that
       // a server that does not answer costs one time-out, not one a row.

@@ -198,7 +198,7 @@ TEST_F(CheckMode, UnknownArgumentsGiveUsageAndTheUsageCode) {
   for (const char* args : {"/bogus", "/out x.txt", "/check /out"}) {
     const auto run = RunProgram(exe_, args);
     EXPECT_EQ(run.exit_code, 0x8000u) << args;
-    EXPECT_NE(run.err.find("Usage: Sihirbaz.exe"), std::string::npos) << args;
+    EXPECT_NE(run.err.find("Usage: Sihirbaz [/check"), std::string::npos) << args;
   }
 }
 
