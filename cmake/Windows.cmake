@@ -14,7 +14,7 @@ target_compile_options(velkor_core PRIVATE -Wall -Wextra)
 file(GLOB WIN32_SOURCES CONFIGURE_DEPENDS
      ${CMAKE_SOURCE_DIR}/src/platform/win32/*.cpp ${CMAKE_SOURCE_DIR}/src/platform/odbc/*.cpp
      ${CMAKE_SOURCE_DIR}/src/ui/win32/*.cpp)
-list(FILTER WIN32_SOURCES EXCLUDE REGEX ".*/WinMain\\.cpp$")
+list(FILTER WIN32_SOURCES EXCLUDE REGEX ".*/(WinMain|ConsoleMain)\\.cpp$")
 add_library(velkor_win32 STATIC ${WIN32_SOURCES})
 target_link_libraries(velkor_win32 PUBLIC velkor_core ${WIN_LIBS})
 target_compile_options(velkor_win32 PRIVATE -Wall -Wextra)
@@ -24,6 +24,16 @@ add_executable(Sihirbaz WIN32 ${CMAKE_SOURCE_DIR}/src/ui/win32/WinMain.cpp
 target_link_libraries(Sihirbaz PRIVATE velkor_win32)
 target_link_options(Sihirbaz PRIVATE ${WIN_STATIC} -municode)
 target_include_directories(Sihirbaz PRIVATE ${CMAKE_SOURCE_DIR}/res)
+
+# Sihirbaz.com: the console twin, from the same sources but its entry point.
+# It links the same libraries, yet imports only what its code calls: no
+# window system (scripts/check-shipped holds it to that).
+add_executable(SihirbazConsole ${CMAKE_SOURCE_DIR}/src/ui/win32/ConsoleMain.cpp
+               ${CMAKE_SOURCE_DIR}/res/SihirbazConsole.rc)
+set_target_properties(SihirbazConsole PROPERTIES OUTPUT_NAME Sihirbaz SUFFIX .com)
+target_link_libraries(SihirbazConsole PRIVATE velkor_win32)
+target_link_options(SihirbazConsole PRIVATE ${WIN_STATIC} -municode -mconsole)
+target_include_directories(SihirbazConsole PRIVATE ${CMAKE_SOURCE_DIR}/res)
 
 option(BUILD_WINDOWS_TESTS "Build the Windows test programs" ON)
 if(BUILD_WINDOWS_TESTS)

@@ -7,6 +7,7 @@
 #include "ui/HeadlessView.h"
 #include "ui/JsonReport.h"
 #include "ui/Report.h"
+#include "ui/ResultRows.h"
 #include "ui/WizardWindow.h"
 
 namespace velkor::ui {
@@ -67,6 +68,15 @@ CheckResult RunUnattendedCheck(platform::Platform& platform, ReportFormat format
     return {FormatJsonReport(report, profile::kProgramVersion, platform.threads.UtcNow()),
             ExitCodeOf(report)};
   return {FormatReport(report), ExitCodeOf(report)};
+}
+
+std::string CheckingText(int row) {
+  std::string caption = RowSpec(row).caption;
+  const auto dot = caption.find('.');
+  if (dot != std::string::npos && caption.find_first_not_of("0123456789") == dot)
+    caption.erase(0, caption.find_first_not_of(' ', dot + 1));
+  return "Checking row " + std::to_string(row) + " of " + std::to_string(LastCheckedRow()) + ": " +
+         caption;
 }
 
 CommandLine ParseCommandLine(const std::vector<std::string>& args) {

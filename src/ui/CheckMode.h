@@ -39,6 +39,9 @@ struct CommandLine {
 // check. Anything else: usage.
 CommandLine ParseCommandLine(const std::vector<std::string>& args);
 
+// The progress line of a run at a console: "Checking row 5 of 13: Path".
+std::string CheckingText(int row);
+
 extern const char* const kUsageText;
 // The exit code when the command line was not understood and nothing ran:
 // a bit of its own, so that no check's outcome reads as a usage error.

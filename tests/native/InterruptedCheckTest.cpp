@@ -36,6 +36,19 @@ TEST(InterruptedCheck, EachRowIsAnnouncedInOrderAndTheReportIsTheSame) {
   EXPECT_EQ(watched.exit_code, plain.exit_code);
 }
 
+TEST(InterruptedCheck, TheProgressLineNamesTheRowWithoutItsNumberPrefix) {
+  const struct {
+    int row;
+    const char* text;
+  } cases[] = {
+      {1, "Checking row 1 of 13: ZUV-R Control"},
+      {5, "Checking row 5 of 13: Path"},
+      {10, "Checking row 10 of 13: \"master\" Control"},
+      {13, "Checking row 13 of 13: Database User Control"},
+  };
+  for (const auto& c : cases) EXPECT_EQ(ui::CheckingText(c.row), c.text);
+}
+
 // A stop asked for while row N is checked: no report and the code of its
 // own, whatever row it came at; nothing after row N starts.
 TEST(InterruptedCheck, AStopAtAnyRowEndsTheRunWithoutAReport) {

@@ -15,6 +15,7 @@ program() {  # program CALL: prints the source
   cat <<C
 #include <windows.h>
 #include <commctrl.h>
+#include <commdlg.h>
 #include <stdlib.h>
 int WINAPI WinMain(HINSTANCE a, HINSTANCE b, LPSTR c, int d) {
   (void)a; (void)b; (void)c; (void)d;
@@ -32,6 +33,8 @@ ordinal_lib() {
 ordinal_lib
 
 # name | compiler | function call | extra build flags | expected FAIL line ("" = passes)
+# [| the program's file name, prog.exe unless given: a .com is held to the
+# console twin's rules]
 cases=(
   "clean|$cc32|MessageBoxW(0, L\"x\", L\"y\", 0)|-mwindows|"
   "Vista kernel32 function|$cc32|GetTickCount64()|-D_WIN32_WINNT=0x0600 -mwindows|imports newer than XP .*kernel32.dll:GetTickCount64"
@@ -43,20 +46,26 @@ cases=(
   "DLL outside the system set|$cc32|GetFileVersionInfoSizeW(L\"x\", 0)|-mwindows -lversion|DLLs not on every XP machine: version.dll"
   "import by ordinal|$cc32|InitCommonControls()|-mwindows -L$work -lbyordinal|imported by ordinal .*comctl32.dll:#ordinal"
   "64-bit program|$cc64|MessageBoxW(0, L\"x\", L\"y\", 0)|-mwindows|not a 32-bit PE"
+  "console twin|$cc32|GetTickCount()|-mconsole||prog.com"
+  "console twin importing user32|$cc32|MessageBoxW(0, L\"x\", L\"y\", 0)|-mconsole|window system imported by a console program: user32.dll|prog.com"
+  "console twin importing comdlg32|$cc32|{ OPENFILENAMEW o = {0}; GetOpenFileNameW(&o); }|-mconsole -lcomdlg32|window system imported by a console program: .*comdlg32.dll|prog.com"
+  "console twin built as a GUI program|$cc32|GetTickCount()|-mwindows|subsystem 00000002, not Windows console|prog.com"
+  "console twin's Vista kernel32 function|$cc32|GetTickCount64()|-D_WIN32_WINNT=0x0600 -mconsole|imports newer than XP .*kernel32.dll:GetTickCount64|prog.com"
 )
 
 # One case in its own folder; its verdict goes to DIR/verdict.
 run_case() {  # run_case DIR ENTRY
-  local dir=$1 name compiler call flags expected rc fails ok
-  IFS='|' read -r name compiler call flags expected <<<"$2"
+  local dir=$1 name compiler call flags expected file rc fails ok
+  IFS='|' read -r name compiler call flags expected file <<<"$2"
+  file=${file:-prog.exe}
   mkdir -p "$dir"
   program "$call" >"$dir/prog.c"
   # shellcheck disable=SC2086
-  if ! $compiler -O0 -o "$dir/prog.exe" "$dir/prog.c" $flags 2>"$dir/build.err"; then
+  if ! $compiler -O0 -o "$dir/$file" "$dir/prog.c" $flags 2>"$dir/build.err"; then
     { echo "FAIL $name: the case program did not build"; head -5 "$dir/build.err"; } >"$dir/verdict"
     return
   fi
-  "$check" "$dir/prog.exe" >"$dir/out" 2>&1
+  "$check" "$dir/$file" >"$dir/out" 2>&1
   rc=$?
   fails=$(grep -c 'check-shipped: FAIL' "$dir/out")
   if [ -z "$expected" ]; then

@@ -1,10 +1,11 @@
 #include "ui/win32/CheckConsole.h"
 
 #include <windows.h>
-#include <shellapi.h>
 
 #include <algorithm>
+#include <atomic>
 
+#include "platform/ProcessLauncher.h"
 #include "platform/win32/Wide.h"
 #include "profile/Text.h"
 
@@ -15,9 +16,10 @@ namespace {
 using platform::win32::Narrow;
 using platform::win32::Wide;
 
-// The console of the program that started us, when there is one. A GUI
+// The console of the program that started us, when there is one. A window
 // program has none of its own; one started with its output redirected has a
-// handle without a console.
+// handle without a console. A console program has its own already, and the
+// attaching fails harmlessly.
 HANDLE ParentOutput(DWORD which) {
   AttachConsole(ATTACH_PARENT_PROCESS);
   const HANDLE handle = GetStdHandle(which);
@@ -25,13 +27,17 @@ HANDLE ParentOutput(DWORD which) {
   return handle;
 }
 
+bool IsConsole(HANDLE handle) {
+  DWORD mode = 0;
+  return handle && GetConsoleMode(handle, &mode);
+}
+
 // Writes all of `text`, in pieces: a console takes a limited amount at once,
 // and a pipe may take less than offered. False when anything is refused (a
 // full disk, a pipe nobody reads, a handle not open for writing).
 bool WriteText(HANDLE handle, const std::string& text) {
   constexpr std::size_t kPiece = 8192;
-  DWORD mode = 0;
-  if (GetConsoleMode(handle, &mode)) {
+  if (IsConsole(handle)) {
     const std::wstring wide = Wide(text);
     for (std::size_t done = 0; done < wide.size();) {
       const DWORD piece = static_cast<DWORD>(std::min(kPiece, wide.size() - done));
@@ -52,12 +58,24 @@ bool WriteText(HANDLE handle, const std::string& text) {
   return true;
 }
 
+// The report goes to a file of its own beside `path` first and takes the
+// name only once it is whole: whatever stops the program meanwhile, no
+// half-written report stands under that name, and an earlier one stays.
 bool WriteFileUtf8(const std::string& path, const std::string& text) {
-  const HANDLE file = CreateFileW(Wide(path).c_str(), GENERIC_WRITE, 0, nullptr, CREATE_ALWAYS,
+  const std::wstring target = Wide(path);
+  const std::wstring beside =
+      target + Wide("." + std::to_string(GetCurrentProcessId()) + ".part");
+  const HANDLE file = CreateFileW(beside.c_str(), GENERIC_WRITE, 0, nullptr, CREATE_ALWAYS,
                                   FILE_ATTRIBUTE_NORMAL, nullptr);
   if (file == INVALID_HANDLE_VALUE) return false;
-  const bool ok = WriteText(file, text);
-  return CloseHandle(file) && ok;
+  const bool written = WriteText(file, text) && FlushFileBuffers(file);
+  const bool closed = CloseHandle(file) != FALSE;
+  if (written && closed &&
+      MoveFileExW(beside.c_str(), target.c_str(),
+                  MOVEFILE_REPLACE_EXISTING | MOVEFILE_WRITE_THROUGH))
+    return true;
+  DeleteFileW(beside.c_str());
+  return false;
 }
 
 // Tells the console (standard error) why the exit code says what it says;
@@ -66,27 +84,111 @@ void Complain(const std::string& text) {
   if (const HANDLE err = ParentOutput(STD_ERROR_HANDLE)) WriteText(err, text);
 }
 
+// ---- Ctrl+C, Ctrl+Break and the console closed -----------------------------
+
+// Set by the console's control handler (a thread the system starts), read by
+// the run between its rows and in its waits.
+std::atomic<bool> stop_requested{false};
+// Set once the program has done with the run and its report: the system ends
+// a program as soon as its handler returns from the console's closing, so
+// the handler waits for this first (the system allows about five seconds).
+HANDLE run_finished = nullptr;
+
+BOOL WINAPI OnConsoleControl(DWORD event) {
+  switch (event) {
+    case CTRL_C_EVENT:
+    case CTRL_BREAK_EVENT:
+      stop_requested.store(true);
+      return TRUE;
+    case CTRL_CLOSE_EVENT:
+    case CTRL_LOGOFF_EVENT:
+    case CTRL_SHUTDOWN_EVENT:
+      stop_requested.store(true);
+      if (run_finished) WaitForSingleObject(run_finished, 4000);
+      return TRUE;
+    default:
+      return FALSE;
+  }
+}
+
+// The handler in place for as long as the check runs and its report is
+// written; the run is over for the handler when this ends.
+class ConsoleControl {
+ public:
+  ConsoleControl() {
+    run_finished = CreateEventW(nullptr, TRUE, FALSE, nullptr);
+    SetConsoleCtrlHandler(OnConsoleControl, TRUE);
+  }
+  ~ConsoleControl() {
+    if (run_finished) SetEvent(run_finished);
+  }
+  ConsoleControl(const ConsoleControl&) = delete;
+  ConsoleControl& operator=(const ConsoleControl&) = delete;
+};
+
+// One line on a console's standard error naming the row being checked,
+// written over itself and erased at the end, so that the console keeps only
+// the report. Nothing when standard error is a file or a pipe.
+class ProgressLine {
+ public:
+  ProgressLine() {
+    const HANDLE err = ParentOutput(STD_ERROR_HANDLE);
+    if (IsConsole(err)) err_ = err;
+  }
+  ~ProgressLine() { Erase(); }
+  ProgressLine(const ProgressLine&) = delete;
+  ProgressLine& operator=(const ProgressLine&) = delete;
+
+  void Show(const std::string& text) {
+    if (!err_) return;
+    std::wstring line = L"\r" + Wide(profile::VisibleText(text));
+    const std::size_t length = line.size() - 1;
+    if (length < shown_) line.append(shown_ - length, L' ');
+    line += L'\r';
+    shown_ = std::max(shown_, length);
+    DWORD written = 0;
+    WriteConsoleW(err_, line.data(), static_cast<DWORD>(line.size()), &written, nullptr);
+  }
+  void Erase() {
+    if (!err_ || shown_ == 0) return;
+    const std::wstring blank = L"\r" + std::wstring(shown_, L' ') + L"\r";
+    DWORD written = 0;
+    WriteConsoleW(err_, blank.data(), static_cast<DWORD>(blank.size()), &written, nullptr);
+    shown_ = 0;
+  }
+
+ private:
+  HANDLE err_ = nullptr;
+  std::size_t shown_ = 0;
+};
+
 }  // namespace
 
 std::vector<std::string> ProgramArguments() {
-  int count = 0;
-  LPWSTR* argv = CommandLineToArgvW(GetCommandLineW(), &count);
-  std::vector<std::string> args;
-  for (int i = 1; argv && i < count; ++i) args.push_back(Narrow(argv[i]));
-  if (argv) LocalFree(argv);
-  return args;
+  return platform::SplitArguments(Narrow(GetCommandLineW()));
 }
 
 std::uint32_t RunCommandLine(const CommandLine& line, platform::Platform& platform,
-                             const std::string& title) {
+                             const std::function<void(const std::string&)>& usage_elsewhere) {
   if (line.mode == CommandLine::Usage) {
     const std::string text = line.problem + "\r\n" + kUsageText;
-    if (const HANDLE err = ParentOutput(STD_ERROR_HANDLE); err && WriteText(err, text))
-      return kUsageExitCode;
-    MessageBoxW(nullptr, Wide(text).c_str(), Wide(title).c_str(), MB_OK | MB_ICONERROR);
+    const HANDLE err = ParentOutput(STD_ERROR_HANDLE);
+    if ((!err || !WriteText(err, text)) && usage_elsewhere) usage_elsewhere(text);
     return kUsageExitCode;
   }
-  const CheckResult result = RunUnattendedCheck(platform, line.format);
+  ConsoleControl control;
+  CheckResult result;
+  {
+    ProgressLine progress;
+    RunObserver observer;
+    observer.checking = [&progress](int row) { progress.Show(CheckingText(row)); };
+    observer.stop_requested = [] { return stop_requested.load(); };
+    result = RunUnattendedCheck(platform, line.format, observer);
+  }
+  if (result.interrupted) {
+    Complain("Interrupted: the check was stopped before its end; no report was written\r\n");
+    return result.exit_code;
+  }
   if (!line.out_file.empty()) {
     if (WriteFileUtf8(line.out_file, result.report)) return result.exit_code;
     Complain("Cannot write the report to " + profile::VisibleText(line.out_file) + "\r\n");
@@ -98,25 +200,6 @@ std::uint32_t RunCommandLine(const CommandLine& line, platform::Platform& platfo
   if (out && WriteText(out, result.report)) return result.exit_code;
   Complain("Cannot write the report to standard output\r\n");
   return result.exit_code | kReportNotWritten;
-}
-
-bool CopyTextToClipboard(void* owner_window, const std::string& text) {
-  const std::wstring wide = Wide(text);
-  const HGLOBAL memory = GlobalAlloc(GMEM_MOVEABLE, (wide.size() + 1) * sizeof(wchar_t));
-  if (!memory) return false;
-  auto* target = static_cast<wchar_t*>(GlobalLock(memory));
-  std::copy(wide.begin(), wide.end(), target);
-  target[wide.size()] = L'\0';
-  GlobalUnlock(memory);
-  if (!OpenClipboard(static_cast<HWND>(owner_window))) {
-    GlobalFree(memory);
-    return false;
-  }
-  EmptyClipboard();
-  const bool ok = SetClipboardData(CF_UNICODETEXT, memory) != nullptr;
-  CloseClipboard();
-  if (!ok) GlobalFree(memory);
-  return ok;
 }
 
 }  // namespace velkor::ui::win32

@@ -1,7 +1,10 @@
 // The program's command line: the unattended check with its report on the
-// console or in a file, and the usage text for anything else.
+// console or in a file, and the usage text for anything else. Shared by
+// Sihirbaz.exe and Sihirbaz.com, and linking no window system: nothing here
+// may call user32, gdi32, shell32 or the common controls and dialogs.
 #pragma once
 #include <cstdint>
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -13,11 +16,19 @@ namespace velkor::ui::win32 {
 // The arguments after the program's name, as UTF-8.
 std::vector<std::string> ProgramArguments();
 
-// Runs the check or shows the usage, as `line` says; returns the exit code.
+// Runs the check or writes the usage, as `line` says; returns the exit code.
+// The usage goes to standard error, or, when there is none, to
+// `usage_elsewhere` (may be empty). While the check runs, Ctrl+C, Ctrl+Break
+// and the console's closing stop it (kInterruptedExitCode, no report written),
+// and a standard error that is a console shows which row is being checked.
+// A report file is written beside its place and then put in it, so that no
+// half-written report ever stands under its name.
+std::uint32_t RunCommandLine(const CommandLine& line, platform::Platform& platform,
+                             const std::function<void(const std::string&)>& usage_elsewhere);
+
+// The window program's: the usage in a message box titled `title` when there
+// is no console to write it to (ui/win32/UsageBox.cpp).
 std::uint32_t RunCommandLine(const CommandLine& line, platform::Platform& platform,
                              const std::string& title);
-
-// Puts text on the clipboard as Unicode text; false when the clipboard is busy.
-bool CopyTextToClipboard(void* owner_window, const std::string& text);
 
 }  // namespace velkor::ui::win32

@@ -13,6 +13,7 @@
 #include "ui/RestoreWindow.h"
 #include "ui/WizardWindow.h"
 #include "ui/win32/CheckConsole.h"
+#include "ui/win32/Clipboard.h"
 #include "ui/win32/LateLibraries.h"
 #include "ui/win32/SystemServices.h"
 #include "ui/win32/Win32RestoreView.h"
