@@ -24,7 +24,9 @@
 //                                          handles, wait for it and write its
 //                                          whole exit code, in decimal, to
 //                                          EXITFILE (a process's exit status
-//                                          on Linux keeps only the low 8 bits)
+//                                          on Linux keeps only the low 8 bits);
+//                                          Ctrl+C meanwhile reaches the program
+//                                          and leaves the driver waiting
 //
 // The wizard's controls by name (StartButton, BusyText, row5.field,
 // row9.button1, ...: ControlByName), found by their identifier among all the
@@ -395,8 +397,16 @@ HANDLE InheritableStdHandle(DWORD which) {
   return copy;
 }
 
+// While the program it started runs, the driver outlives Ctrl+C and
+// Ctrl+Break on their shared console, as cmd does while it waits for a
+// program, so that it can still read the program's exit code.
+BOOL WINAPI OutliveCtrlC(DWORD event) {
+  return event == CTRL_C_EVENT || event == CTRL_BREAK_EVENT;
+}
+
 int RunProgram(const std::vector<std::string>& args) {
   if (args.size() < 4) return Usage();
+  SetConsoleCtrlHandler(OutliveCtrlC, TRUE);
   const DWORD limit_ms = static_cast<DWORD>(std::atof(args[1].c_str()) * 1000);
   std::wstring line;
   for (std::size_t i = 3; i < args.size(); ++i)

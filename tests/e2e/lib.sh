@@ -8,6 +8,7 @@ source "$e2e_here/../lib/services.sh"
 source "$e2e_here/../lib/check.sh"
 
 : "${SIHIRBAZ:?SIHIRBAZ must name the built program}"
+: "${SIHIRBAZ_COM:?SIHIRBAZ_COM must name the built console twin}"
 : "${DRIVER:?DRIVER must name the e2e driver}"
 : "${WINE_TEMPLATE:?WINE_TEMPLATE must name the template prefix}"
 : "${SCREENSHOTS:?SCREENSHOTS must name the screenshot folder}"
@@ -37,7 +38,7 @@ e2e_cleanup() {
   return 0
 }
 
-# A fresh prefix with the program copied to C:\Sihirbaz\, on an X display of
+# A fresh prefix with the two programs copied to C:\Sihirbaz\, on an X display of
 # its own, so that scenarios running side by side neither photograph nor type
 # into each other's windows.
 e2e_prefix() {
@@ -50,6 +51,7 @@ e2e_prefix() {
   app_dir="$prefix/drive_c/Sihirbaz"
   mkdir -p "$app_dir" "$SCREENSHOTS"
   cp "$SIHIRBAZ" "$app_dir/Sihirbaz.exe"
+  cp "$SIHIRBAZ_COM" "$app_dir/Sihirbaz.com"
   # One wineserver for the whole scenario, warmed up before the program and
   # the driver start side by side (two first starts at once can hang).
   # Wine's odbc32 forwards to the host's unixODBC: FreeTDS stands in for the
