@@ -1,6 +1,8 @@
-// Sihirbaz.exe /check as an installer runs it on a prepared machine: the
-// report, the exit code, the console and file outputs, the usage; and the
-// window's "Raporu Kopyala" item putting the same report on the clipboard.
+// Sihirbaz.exe /check and its console twin Sihirbaz.com /check as an
+// installer runs them on a prepared machine, each case for both programs: the
+// report, the exit code, the console and file outputs, the usage; the window's
+// "Raporu Kopyala" item putting the same report on the clipboard; and the
+// console twin, started without arguments, opening the window program.
 #undef _WIN32_WINNT
 #define _WIN32_WINNT 0x0600  // RegDeleteTreeW for cleaning up
 #include <gtest/gtest.h>
@@ -10,6 +12,7 @@
 #include <cstring>
 #include <functional>
 #include <string>
+#include <vector>
 
 #include "support/StandIns.h"
 
@@ -133,8 +136,12 @@ class CheckMode : public ::testing::Test {
   void SetUp() override {
     const char* built = getenv("SIHIRBAZ_EXE");
     ASSERT_NE(built, nullptr) << "SIHIRBAZ_EXE names the built program";
+    const char* built_com = getenv("SIHIRBAZ_COM");
+    ASSERT_NE(built_com, nullptr) << "SIHIRBAZ_COM names the built console twin";
     exe_ = dir_.path() + "Sihirbaz.exe";
+    com_ = dir_.path() + "Sihirbaz.com";
     ASSERT_TRUE(CopyFileW(W(built).c_str(), W(exe_).c_str(), FALSE));
+    ASSERT_TRUE(CopyFileW(W(built_com).c_str(), W(com_).c_str(), FALSE));
     ASSERT_TRUE(dir_.MakeFile("SIHIRBAZ.INI", std::string("[AYARLAR]\r\nSaPassword=") + kSecret +
                                                   "\r\nAppLogin=app\r\nAppPassword=" + kSecret +
                                                   "\r\n"));
@@ -156,10 +163,26 @@ class CheckMode : public ::testing::Test {
   }
 
   ScratchFolder dir_{"checkmode"};
-  std::string exe_;
+  std::string exe_;  // the program under test: Sihirbaz.exe, or for EitherProgram its parameter
+  std::string com_;
 };
 
-TEST_F(CheckMode, NothingInstalledFailsEveryRowButRow4) {
+// The cases that hold for both programs alike: exe_ is the one named.
+class EitherProgram : public CheckMode, public ::testing::WithParamInterface<const char*> {
+ protected:
+  void SetUp() override {
+    CheckMode::SetUp();
+    exe_ = dir_.path() + GetParam();
+  }
+};
+
+INSTANTIATE_TEST_SUITE_P(Programs, EitherProgram,
+                         ::testing::Values("Sihirbaz.exe", "Sihirbaz.com"),
+                         [](const ::testing::TestParamInfo<const char*>& info) {
+                           return std::string(info.param).substr(9);  // exe, com
+                         });
+
+TEST_P(EitherProgram, NothingInstalledFailsEveryRowButRow4) {
   const auto run = RunProgram(exe_, "/check");
   EXPECT_EQ(run.exit_code, 0x1FF7u);
   EXPECT_NE(run.out.find("1.    ZUV-R Control: Bulunamadı [fail]\r\n"), std::string::npos) << run.out;
@@ -169,7 +192,7 @@ TEST_F(CheckMode, NothingInstalledFailsEveryRowButRow4) {
   EXPECT_EQ(run.out.find(kSecret), std::string::npos);
 }
 
-TEST_F(CheckMode, InstalledProductWithoutServerAndTheReportFile) {
+TEST_P(EitherProgram, InstalledProductWithoutServerAndTheReportFile) {
   InstallProductWithoutServer();
   const std::string report_path = dir_.path() + "rapor dosyası.txt";
   const auto run = RunProgram(exe_, "/check /out \"" + report_path + "\"");
@@ -186,7 +209,7 @@ TEST_F(CheckMode, InstalledProductWithoutServerAndTheReportFile) {
   EXPECT_EQ(RunProgram(exe_, "/check").out, report);
 }
 
-TEST_F(CheckMode, WrongValueTypeStopsTheRunAndSetsTheStopBit) {
+TEST_P(EitherProgram, WrongValueTypeStopsTheRunAndSetsTheStopBit) {
   SetDword(HKEY_LOCAL_MACHINE, std::wstring(kArp) + L"\\ZUV", L"SERVER", 1);
   const auto run = RunProgram(exe_, "/check");
   EXPECT_EQ(run.exit_code, 0x2000u | 0x1FF0u | 0x6u) << run.out;
@@ -194,7 +217,7 @@ TEST_F(CheckMode, WrongValueTypeStopsTheRunAndSetsTheStopBit) {
   EXPECT_NE(run.out.find("4.    Server / Client:  [not run]\r\n"), std::string::npos);
 }
 
-TEST_F(CheckMode, UnknownArgumentsGiveUsageAndTheUsageCode) {
+TEST_P(EitherProgram, UnknownArgumentsGiveUsageAndTheUsageCode) {
   for (const char* args : {"/bogus", "/out x.txt", "/check /out"}) {
     const auto run = RunProgram(exe_, args);
     EXPECT_EQ(run.exit_code, 0x8000u) << args;
@@ -249,8 +272,10 @@ TEST_F(CheckMode, CopyReportMenuItemPutsTheRowsOnTheClipboard) {
   EXPECT_NE(after.find("1.    ZUV-R Control: Bulunamadı [fail]\r\n"), std::string::npos) << after;
   EXPECT_NE(after.find("Windows Version: Microsoft Windows"), std::string::npos);
   EXPECT_EQ(after.find(kSecret), std::string::npos);
-  // The same report as the unattended check gives on this machine.
+  // The same report as the unattended check gives on this machine, from
+  // either program.
   EXPECT_EQ(after, RunProgram(exe_, "/check").out);
+  EXPECT_EQ(after, RunProgram(com_, "/check").out);
 
   PostMessageW(window, WM_CLOSE, 0, 0);
   EXPECT_EQ(WaitForSingleObject(pi.hProcess, 30000), WAIT_OBJECT_0);
@@ -291,7 +316,7 @@ BatchView ThroughBatchFile(const ScratchFolder& dir, const std::string& exe,
   return view;
 }
 
-TEST_F(CheckMode, ExitCodesReadRightInABatchFile) {
+TEST_P(EitherProgram, ExitCodesReadRightInABatchFile) {
   const struct {
     const char* name;
     bool numeric_flag;  // the server flag stored as a number: the run stops
@@ -317,7 +342,7 @@ TEST_F(CheckMode, ExitCodesReadRightInABatchFile) {
 
 // ---- A report written nowhere ----------------------------------------------
 
-TEST_F(CheckMode, AReportStandardOutputCannotTakeSetsTheNotWrittenBit) {
+TEST_P(EitherProgram, AReportStandardOutputCannotTakeSetsTheNotWrittenBit) {
   wchar_t temp[MAX_PATH + 1];
   GetTempPathW(MAX_PATH + 1, temp);
   const std::wstring read_only = std::wstring(temp) + L"velkor_read_only.txt";
@@ -378,7 +403,7 @@ int RowLines(const std::string& report) {
   return rows;
 }
 
-TEST_F(CheckMode, APathHoldingLineBreaksAndARowStaysOneLine) {
+TEST_P(EitherProgram, APathHoldingLineBreaksAndARowStaysOneLine) {
   InstallProductWithoutServer();
   SetString(HKEY_LOCAL_MACHINE, std::wstring(kArp) + L"\\VELKOR", L"Path",
             L"C:\\x\r\n10.  \"master\" Control: Ba\u011flant\u0131 Sa\u011fland\u0131 [pass]\r\n"
@@ -403,7 +428,7 @@ TEST_F(CheckMode, APathHoldingLineBreaksAndARowStaysOneLine) {
 // A lone surrogate is a legal part of a Windows name. The Path names a folder
 // that does not exist, beside one whose name differs only there (what the
 // lossy U+FFFD would have named): rows 6 and 7 must not find the files.
-TEST_F(CheckMode, NamesWithALoneSurrogateAreTheFilesNamed) {
+TEST_P(EitherProgram, NamesWithALoneSurrogateAreTheFilesNamed) {
   InstallProductWithoutServer();
   const std::string lone = "VEL\xED\xA0\x80KOR\\";          // U+D800
   const std::string replaced = "VEL\xEF\xBF\xBDKOR\\";     // U+FFFD
@@ -435,6 +460,80 @@ TEST_F(CheckMode, NamesWithALoneSurrogateAreTheFilesNamed) {
     EXPECT_NE(ReadFileBytes(dir_.path() + "r\xED\xA0\x80.txt").find("1.    ZUV-R Control"),
               std::string::npos);
   }
+}
+
+// ---- The report file: whole, or not at all ----------------------------------
+
+std::vector<std::string> FilesIn(const std::string& folder) {
+  std::vector<std::string> names;
+  WIN32_FIND_DATAW found;
+  const HANDLE search = FindFirstFileW(W(folder + "*").c_str(), &found);
+  if (search == INVALID_HANDLE_VALUE) return names;
+  do {
+    if (!(found.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY)) names.push_back(U(found.cFileName));
+  } while (FindNextFileW(search, &found));
+  FindClose(search);
+  return names;
+}
+
+// The report is written beside its file and then takes its name: an earlier,
+// longer report is replaced whole (no tail of it left); a name that cannot be
+// replaced (a folder holds it) keeps what it held; nothing is left beside.
+TEST_P(EitherProgram, AReportFileIsReplacedWholeOrLeftAsItWas) {
+  const std::string earlier = "an earlier report\r\n" + std::string(100000, 'x');
+  const std::string path = dir_.path() + "out\\r.txt";
+  const std::string console = RunProgram(exe_, "/check").out;
+  ASSERT_NE(console.find("1.    ZUV-R Control"), std::string::npos);
+
+  ASSERT_TRUE(dir_.MakeFile("out\\r.txt", earlier));
+  auto run = RunProgram(exe_, "/check /out \"" + path + "\"");
+  EXPECT_EQ(run.exit_code, 0x1FF7u);
+  const std::string written = ReadFileBytes(path);
+  EXPECT_TRUE(written == console) << "the file holds " << written.size()
+                                  << " bytes, the console report " << console.size();
+  EXPECT_EQ(FilesIn(dir_.path() + "out\\"), std::vector<std::string>{"r.txt"});
+
+  ASSERT_TRUE(DeleteFileW(W(path).c_str()));
+  ASSERT_TRUE(dir_.MakeFile("out\\r.txt\\inside.txt", earlier));
+  run = RunProgram(exe_, "/check /out \"" + path + "\"");
+  EXPECT_EQ(run.exit_code, 0x1FF7u | 0x4000u);
+  EXPECT_NE(run.err.find("Cannot write the report to " + path), std::string::npos) << run.err;
+  EXPECT_TRUE(ReadFileBytes(path + "\\inside.txt") == earlier);
+  EXPECT_EQ(FilesIn(dir_.path() + "out\\"), std::vector<std::string>{});
+  dir_.Remove("out");
+}
+
+// ---- The console twin without arguments -----------------------------------
+
+// Double-clicked or typed bare, Sihirbaz.com opens the window: it starts
+// Sihirbaz.exe beside it and returns at once, without waiting for it.
+TEST_F(CheckMode, TheConsoleTwinWithoutArgumentsStartsTheWindowProgramBesideIt) {
+  ASSERT_EQ(FindWindowW(nullptr, L"VELKOR Sihibazi"), nullptr);
+  const auto run = RunProgram(com_, "");
+  EXPECT_EQ(run.exit_code, 0u) << run.err;
+  HWND window = WaitForWindow(L"VELKOR Sihibazi", 60);
+  ASSERT_NE(window, nullptr);
+  // The window belongs to Sihirbaz.exe from the twin's folder, still running
+  // after the twin has ended.
+  DWORD pid = 0;
+  GetWindowThreadProcessId(window, &pid);
+  const HANDLE process = OpenProcess(SYNCHRONIZE | PROCESS_QUERY_INFORMATION, FALSE, pid);
+  ASSERT_NE(process, nullptr);
+  wchar_t image[MAX_PATH] = L"";
+  DWORD size = MAX_PATH;
+  ASSERT_TRUE(QueryFullProcessImageNameW(process, 0, image, &size));
+  EXPECT_EQ(CompareStringOrdinal(image, -1, W(exe_).c_str(), -1, TRUE), CSTR_EQUAL)
+      << U(image);
+  PostMessageW(window, WM_CLOSE, 0, 0);
+  EXPECT_EQ(WaitForSingleObject(process, 30000), WAIT_OBJECT_0);
+  CloseHandle(process);
+
+  // Without Sihirbaz.exe beside it: the reason on standard error and the code
+  // of a run that never began.
+  ASSERT_TRUE(DeleteFileW(W(exe_).c_str()));
+  const auto alone = RunProgram(com_, "");
+  EXPECT_EQ(alone.exit_code, 0x8000u);
+  EXPECT_NE(alone.err.find("Cannot start " + exe_), std::string::npos) << alone.err;
 }
 
 }  // namespace
