@@ -86,7 +86,7 @@ want=$(printf '%s\n' "${expected_files[@]}" | LC_ALL=C sort | tr '\n' ' ')
 [ "$listed" = "$want" ] && pass "the zip holds $want" || fail "the zip holds '$listed', not '$want'"
 (cd "$folder" && sha256sum -c --quiet SHA256SUMS) >/dev/null 2>&1 &&
   pass "the zip's SHA256SUMS match its files" || fail "the zip's SHA256SUMS do not match its files"
-if grep -qE '^(SaPassword|AppPassword)=.' "$folder/SIHIRBAZ.INI"; then
+if tr -d '\r' <"$folder/SIHIRBAZ.INI" | grep -qE '^ *(SaPassword|AppPassword) *= *[^ ]'; then
   fail "the sample SIHIRBAZ.INI holds a password"
 else
   pass "the sample SIHIRBAZ.INI holds no password"
