@@ -6,10 +6,24 @@ set(WIN_STATIC -static -static-libgcc -static-libstdc++)
 # (ui/win32/LateLibraries.cpp), never at start-up.
 set(WIN_LIBS odbc32 gdi32 user32 advapi32 shell32 ole32)
 
+# The same sources give the same bytes, wherever they are built and whenever:
+# the build folders are mapped out of every path the compiler records, and
+# the linker leaves the PE header's time stamp at zero. A deployer can so
+# check the program they ship against a build of its commit.
+add_compile_options(-ffile-prefix-map=${CMAKE_SOURCE_DIR}/=
+                    -ffile-prefix-map=${CMAKE_BINARY_DIR}/=)
+add_link_options(-Wl,--no-insert-timestamp)
+# The shipped tree is built with warnings as errors (scripts/build win32).
+option(WARNINGS_AS_ERRORS "Fail the build on a compiler warning" OFF)
+set(WIN_WARNINGS -Wall -Wextra)
+if(WARNINGS_AS_ERRORS)
+  list(APPEND WIN_WARNINGS -Werror)
+endif()
+
 add_library(velkor_core STATIC ${CORE_SOURCES})
 target_include_directories(velkor_core PUBLIC ${CMAKE_SOURCE_DIR}/src)
 target_compile_definitions(velkor_core PUBLIC ${WIN_DEFS})
-target_compile_options(velkor_core PRIVATE -Wall -Wextra)
+target_compile_options(velkor_core PRIVATE ${WIN_WARNINGS})
 
 file(GLOB WIN32_SOURCES CONFIGURE_DEPENDS
      ${CMAKE_SOURCE_DIR}/src/platform/win32/*.cpp ${CMAKE_SOURCE_DIR}/src/platform/odbc/*.cpp
@@ -17,13 +31,14 @@ file(GLOB WIN32_SOURCES CONFIGURE_DEPENDS
 list(FILTER WIN32_SOURCES EXCLUDE REGEX ".*/(WinMain|ConsoleMain)\\.cpp$")
 add_library(velkor_win32 STATIC ${WIN32_SOURCES})
 target_link_libraries(velkor_win32 PUBLIC velkor_core ${WIN_LIBS})
-target_compile_options(velkor_win32 PRIVATE -Wall -Wextra)
+target_compile_options(velkor_win32 PRIVATE ${WIN_WARNINGS})
 
 add_executable(Sihirbaz WIN32 ${CMAKE_SOURCE_DIR}/src/ui/win32/WinMain.cpp
                ${CMAKE_SOURCE_DIR}/res/Sihirbaz.rc)
 target_link_libraries(Sihirbaz PRIVATE velkor_win32)
 target_link_options(Sihirbaz PRIVATE ${WIN_STATIC} -municode)
 target_include_directories(Sihirbaz PRIVATE ${CMAKE_SOURCE_DIR}/res)
+target_compile_options(Sihirbaz PRIVATE ${WIN_WARNINGS})
 
 # Sihirbaz.com: the console twin, from the same sources but its entry point.
 # It links the same libraries, yet imports only what its code calls: no

@@ -149,8 +149,18 @@ RowButtonSpec Disabled(RowButtonSpec b) {
   return b;
 }
 
+// A row with only its number, caption and kind set; the helpers below add
+// the rest field by field.
+ResultRow Row(int number, const char* caption, RowKind kind = RowKind::Check) {
+  ResultRow r;
+  r.number = number;
+  r.caption = caption;
+  r.kind = kind;
+  return r;
+}
+
 ResultRow Found(int number, const char* caption, RowCheck check) {
-  ResultRow r{number, caption};
+  ResultRow r = Row(number, caption);
   r.check = check;
   r.pass = kFound;
   r.fail = kNotFound;
@@ -158,7 +168,7 @@ ResultRow Found(int number, const char* caption, RowCheck check) {
 }
 
 ResultRow Connected(int number, const char* caption, RowCheck check) {
-  ResultRow r{number, caption};
+  ResultRow r = Row(number, caption);
   r.check = check;
   r.pass = kConnected;
   r.fail = kNotConnected;
@@ -174,7 +184,7 @@ ResultRow Connects(int number, const char* caption, Login login) {
 
 ResultRow Presented(int number, const char* caption, RowPresentation present,
                     RowKind kind = RowKind::Check) {
-  ResultRow r{number, caption, kind};
+  ResultRow r = Row(number, caption, kind);
   r.present = present;
   return r;
 }
@@ -218,7 +228,7 @@ std::vector<ResultRow> BuildRows() {
       With(Connects(13, "13.  Database User Control", Login::Application),
            Button("Kontrol Et", 406, 311, 75, 19, 14, SlowRecheck)),
       // Laid out for a user list that is never filled.
-      ResultRow{14, "14.  User List", RowKind::Hidden},
+      Row(14, "14.  User List", RowKind::Hidden),
   };
 }
 

@@ -49,8 +49,8 @@ struct RowButtonSpec {
 };
 
 struct ResultRow {
-  int number;
-  const char* caption;
+  int number = 0;
+  const char* caption = nullptr;
   RowKind kind = RowKind::Check;
   // A yes/no check and what each answer shows (a connecting row names its
   // login instead of a check)...
