@@ -49,6 +49,7 @@ set_target_properties(SihirbazConsole PROPERTIES OUTPUT_NAME Sihirbaz SUFFIX .co
 target_link_libraries(SihirbazConsole PRIVATE velkor_win32)
 target_link_options(SihirbazConsole PRIVATE ${WIN_STATIC} -municode -mconsole)
 target_include_directories(SihirbazConsole PRIVATE ${CMAKE_SOURCE_DIR}/res)
+target_compile_options(SihirbazConsole PRIVATE ${WIN_WARNINGS})
 
 option(BUILD_WINDOWS_TESTS "Build the Windows test programs" ON)
 if(BUILD_WINDOWS_TESTS)
