@@ -21,7 +21,8 @@ const char* const kUsageText =
     "  2^(n-1)  for each failed row n (1 to 13; row 4 never counts)\r\n"
     "  8192     (2^13) an error stopped the run\r\n"
     "  16384    (2^14) the report could not be written (to FILE or to standard output)\r\n"
-    "  32768    (2^15) alone: the command line was not understood; nothing ran\r\n";
+    "  32768    (2^15) alone: the command line was not understood; nothing ran\r\n"
+    "  65536    (2^16) alone, without arguments: the window could not be opened\r\n";
 
 namespace {
 

@@ -60,13 +60,12 @@ bool WriteFileUtf8(const std::string& path, const std::string& text) {
   return CloseHandle(file) && ok;
 }
 
-// Tells the console (standard error) why the exit code says what it says;
-// nothing more can be done when that fails too.
-void Complain(const std::string& text) {
-  if (const HANDLE err = ParentOutput(STD_ERROR_HANDLE)) WriteText(err, text);
-}
-
 }  // namespace
+
+bool WriteStandardError(const std::string& text) {
+  const HANDLE err = ParentOutput(STD_ERROR_HANDLE);
+  return err && WriteText(err, text);
+}
 
 std::vector<std::string> ProgramArguments() {
   int count = 0;
@@ -81,22 +80,24 @@ std::uint32_t RunCommandLine(const CommandLine& line, platform::Platform& platfo
                              const std::string& title) {
   if (line.mode == CommandLine::Usage) {
     const std::string text = line.problem + "\r\n" + kUsageText;
-    if (const HANDLE err = ParentOutput(STD_ERROR_HANDLE); err && WriteText(err, text))
-      return kUsageExitCode;
+    if (WriteStandardError(text)) return kUsageExitCode;
     MessageBoxW(nullptr, Wide(text).c_str(), Wide(title).c_str(), MB_OK | MB_ICONERROR);
     return kUsageExitCode;
   }
   const CheckResult result = RunUnattendedCheck(platform, line.format);
   if (!line.out_file.empty()) {
     if (WriteFileUtf8(line.out_file, result.report)) return result.exit_code;
-    Complain("Cannot write the report to " + profile::VisibleText(line.out_file) + "\r\n");
+    // Standard error says why the exit code says what it says; nothing more
+    // can be done when that fails too.
+    WriteStandardError("Cannot write the report to " + profile::VisibleText(line.out_file) +
+                       "\r\n");
     return result.exit_code | kReportNotWritten;
   }
   // No standard output at all (started without a console or a redirection),
   // or one that takes nothing: the report is lost, and the exit code says so.
   const HANDLE out = ParentOutput(STD_OUTPUT_HANDLE);
   if (out && WriteText(out, result.report)) return result.exit_code;
-  Complain("Cannot write the report to standard output\r\n");
+  WriteStandardError("Cannot write the report to standard output\r\n");
   return result.exit_code | kReportNotWritten;
 }
 

@@ -17,6 +17,11 @@ std::vector<std::string> ProgramArguments();
 std::uint32_t RunCommandLine(const CommandLine& line, platform::Platform& platform,
                              const std::string& title);
 
+// Writes text to the standard error of whatever started the program: its
+// console, or the handle it was given. False when there is none or it takes
+// nothing.
+bool WriteStandardError(const std::string& text);
+
 // Puts text on the clipboard as Unicode text; false when the clipboard is busy.
 bool CopyTextToClipboard(void* owner_window, const std::string& text);
 
