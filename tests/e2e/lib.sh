@@ -27,6 +27,13 @@ app_pid=""
 failures=0
 
 e2e_cleanup() {
+  local status=$?
+  # A failed scenario shows what the driver met: its failures, with their
+  # exit codes and Wine's messages.
+  if [ "$status" != 0 ] && [ -s "${wine_messages:-}" ]; then
+    echo "--- the driver's failures and Wine's messages (last 60 lines):"
+    tail -n 60 "$wine_messages"
+  fi
   [ -n "$app_pid" ] && kill "$app_pid" 2>/dev/null || true
   wine_desktop_down
   WINEPREFIX="$prefix" "$WINESERVER_BIN" -k >/dev/null 2>&1 || true
@@ -113,11 +120,9 @@ drv() {
   return "$rc"
 }
 
-# What went wrong at a start: the driver's last failures with Wine's
-# messages, and the program's output and state.
+# What went wrong at a start: the program's output and state (the driver's
+# side is shown at the scenario's end).
 e2e_start_report() {
-  echo "--- the driver's failures and Wine's messages:"
-  tail -n 40 "$wine_messages" 2>/dev/null || true
   echo "--- the program's output:"
   cat "$app_out" 2>/dev/null || true
   if [ -n "$app_pid" ] && ! kill -0 "$app_pid" 2>/dev/null; then
