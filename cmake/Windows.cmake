@@ -63,6 +63,14 @@ if(BUILD_WINDOWS_TESTS)
   set(WINE_RUN ${CMAKE_SOURCE_DIR}/tests/win/wine-run.sh)
   set(CMAKE_CROSSCOMPILING_EMULATOR ${WINE_RUN})
   set(ENV_WINE_TEMPLATE WINE_TEMPLATE=${CMAKE_BINARY_DIR}/wine-template)
+  # Brings each prefix's desktop up before the programs under test start
+  # (tests/win/wine-env.sh, wine_desktop_up).
+  add_executable(desktop_holder ${CMAKE_SOURCE_DIR}/tests/win/desktop_holder.cpp)
+  target_compile_definitions(desktop_holder PRIVATE ${WIN_DEFS})
+  target_compile_options(desktop_holder PRIVATE -Wall -Wextra)
+  target_link_options(desktop_holder PRIVATE ${WIN_STATIC} -municode)
+  target_link_libraries(desktop_holder PRIVATE user32)
+  list(APPEND ENV_WINE_TEMPLATE WINE_DESKTOP_HOLDER=$<TARGET_FILE:desktop_holder>)
 
   # velkor_windows_test(NAME test COMMAND program-or-tool args...
   #                     NEEDS targets... [ENVIRONMENT VAR=value...] [TIMEOUT seconds])

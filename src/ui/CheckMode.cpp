@@ -25,7 +25,8 @@ const char* const kUsageText =
     "  32768    (2^15) alone: the command line was not understood, or the window could not\r\n"
     "           be started; nothing ran\r\n"
     "  65536    (2^16) alone: the run was interrupted (Ctrl+C, Ctrl+Break, the console\r\n"
-    "           closed); no report was written\r\n";
+    "           closed); no report was written\r\n"
+    "  131072   (2^17) alone, without arguments: the window could not be opened\r\n";
 
 namespace {
 

@@ -28,7 +28,15 @@ app_pid=""
 failures=0
 
 e2e_cleanup() {
+  local status=$?
+  # A failed scenario shows what the driver met: its failures, with their
+  # exit codes and Wine's messages.
+  if [ "$status" != 0 ] && [ -s "${wine_messages:-}" ]; then
+    echo "--- the driver's failures and Wine's messages (last 60 lines):"
+    tail -n 60 "$wine_messages"
+  fi
   [ -n "$app_pid" ] && kill "$app_pid" 2>/dev/null || true
+  wine_desktop_down
   WINEPREFIX="$prefix" "$WINESERVER_BIN" -k >/dev/null 2>&1 || true
   WINEPREFIX="$prefix" "$WINESERVER_BIN" -w >/dev/null 2>&1 || true
   [ -n "$app_pid" ] && wait "$app_pid" 2>/dev/null || true
@@ -63,6 +71,14 @@ e2e_prefix() {
   # its cleanup, and a server kept for ever (-p) stayed with its helpers.
   "$WINESERVER_BIN" -p60
   "$WINE_BIN" cmd /c exit </dev/null >/dev/null 2>&1 || true
+  # The desktop, up and answering before any program under test starts, and
+  # kept up between the program's starts (see wine_desktop_up).
+  wine_messages="$prefix/wine-messages.log"
+  if ! wine_desktop_up "$wine_messages"; then
+    echo "the prefix's desktop did not come up; Wine's messages:"
+    cat "$wine_messages"
+    exit 1
+  fi
 }
 
 # Output of Wine programs always goes to a file, which is read once the Wine
@@ -84,12 +100,39 @@ wine_to_file() {  # wine_to_file LIMIT PROGRAM ARGS...: output in $wine_output, 
 }
 
 # The driver. A time limit above its own longest wait (240 s), so that a
-# driver that never ends names itself before the test's time-out.
+# driver that never ends names itself before the test's time-out. What it
+# prints goes to standard output; its complaints to standard error; Wine's own
+# error messages (kept on for the driver) to the scenario's log of them,
+# together with the driver's exit code whenever that is not 0. Exit code 1 is
+# the driver's own "not found" or "no answer", which scenarios expect at
+# times; any other is never expected and is shown at once.
 drv() {
-  wine_to_file 270 "$DRIVER" "$@"
-  cat "$wine_output"
-  rm -f "$wine_output"
-  return "$wine_rc"
+  local out="$prefix/drv.$BASHPID.out" err="$prefix/drv.$BASHPID.err" rc=0
+  WINEDEBUG=-all,err+all timeout 270 "$WINE_BIN" "$DRIVER" "$@" </dev/null >"$out" 2>"$err" ||
+    rc=$?
+  sed 's/\r//g' "$out"
+  sed -i 's/\r//g' "$err"
+  # Wine's messages start "0123:err:channel:function".
+  grep -vE '^[0-9a-f]{4}:[a-z]+:' "$err" >&2 || true
+  if [ "$rc" != 0 ]; then
+    { echo "driver $*: exit code $rc"; cat "$err"; } >>"$wine_messages"
+    [ "$rc" = 1 ] || { echo "driver $*: exit code $rc"; cat "$err"; } >&2
+  fi
+  rm -f "$out" "$err"
+  return "$rc"
+}
+
+# What went wrong at a start: the program's output and state (the driver's
+# side is shown at the scenario's end).
+e2e_start_report() {
+  echo "--- the program's output:"
+  cat "$app_out" 2>/dev/null || true
+  if [ -n "$app_pid" ] && ! kill -0 "$app_pid" 2>/dev/null; then
+    local status=0
+    wait "$app_pid" 2>/dev/null || status=$?
+    echo "--- the program has ended, exit status $status"
+    app_pid=""
+  fi
 }
 
 # The display's scale the programs started from now on see: the prefix's
@@ -108,9 +151,14 @@ e2e_set_dpi() {  # e2e_set_dpi DPI
 # anything that must never be printed), and waits for its window.
 e2e_start() {
   app_out="$prefix/program.out"
-  (cd "$app_dir" && exec "$WINE_BIN" "C:\\Sihirbaz\\Sihirbaz.exe") </dev/null >>"$app_out" 2>&1 &
+  (cd "$app_dir" && WINEDEBUG=-all,err+all exec "$WINE_BIN" "C:\\Sihirbaz\\Sihirbaz.exe") \
+    </dev/null >>"$app_out" 2>&1 &
   app_pid=$!
-  drv find "$WINDOW" 60 || { echo "the wizard window did not appear"; exit 1; }
+  if ! drv find "$WINDOW" 60; then
+    echo "the wizard window did not appear"
+    e2e_start_report
+    exit 1
+  fi
   sleep 1
 }
 

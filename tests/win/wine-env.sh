@@ -58,3 +58,45 @@ INI
   export ODBCSYSINI="$dir" ODBCINI="$dir/odbc.ini" FREETDSCONF="$dir/freetds.conf"
   export TDSVER=7.2
 }
+
+# Wine's desktop process (explorer.exe) is started by the first program of a
+# prefix that needs a window, under a deadline: a program that misses it on a
+# loaded machine gets no window driver and every window it makes fails ("no
+# driver could be loaded", "The explorer process failed to start"). And Wine
+# closes the desktop a second after the last program on it ends, so each
+# program started after a pause starts it again. So the desktop is brought up
+# once, by a program that waits until it answers and keeps it until the test
+# ends, before the programs under test start.
+#
+# wine_desktop_up LOG: for $WINEPREFIX on $DISPLAY; Wine's error messages and
+# the holder's go to LOG. Up to three tries (a try that met the deadline
+# leaves the desktop coming up for the next); 1 when none succeeded. The
+# holder ends with its standard input, which this shell holds: at
+# wine_desktop_down, or when the shell dies however it dies.
+wine_desktop_pid="" wine_desktop_fd=""
+wine_desktop_up() {
+  : "${WINE_DESKTOP_HOLDER:?WINE_DESKTOP_HOLDER must name the desktop holder}"
+  local log=$1 ready="$WINEPREFIX/desktop.ready" attempt _
+  for attempt in 1 2 3; do
+    : >"$ready"
+    exec {wine_desktop_fd}> >(WINEDEBUG=-all,err+all exec "$WINE_BIN" "$WINE_DESKTOP_HOLDER" \
+                              >"$ready" 2>>"$log")
+    wine_desktop_pid=$!
+    for _ in $(seq 1200); do
+      grep -q '^ready' "$ready" && return 0
+      kill -0 "$wine_desktop_pid" 2>/dev/null || break
+      sleep 0.1
+    done
+    echo "the desktop was not ready (try $attempt)" >>"$log"
+    wine_desktop_down
+  done
+  return 1
+}
+wine_desktop_down() {
+  if [ -n "$wine_desktop_fd" ]; then exec {wine_desktop_fd}>&-; fi
+  if [ -n "$wine_desktop_pid" ]; then
+    kill "$wine_desktop_pid" 2>/dev/null || true
+    wait "$wine_desktop_pid" 2>/dev/null || true
+  fi
+  wine_desktop_fd="" wine_desktop_pid=""
+}

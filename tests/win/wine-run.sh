@@ -15,6 +15,7 @@ wine_make_template "$template"
 
 prefix=$(mktemp -d "${TMPDIR:-/tmp}/velkor-wine.XXXXXX")
 cleanup() {
+  wine_desktop_down
   WINEPREFIX="$prefix" "$WINESERVER_BIN" -k >/dev/null 2>&1 || true
   WINEPREFIX="$prefix" "$WINESERVER_BIN" -w >/dev/null 2>&1 || true
   if [ "${WINE_KEEP_PREFIX:-0}" = 1 ]; then echo "prefix kept: $prefix" >&2; else rm -rf "$prefix"; fi
@@ -25,8 +26,18 @@ export WINEPREFIX="$prefix"
 if [ -n "${WINE_WINVER:-}" ]; then
   "$WINE_BIN" winecfg /v "$WINE_WINVER" >/dev/null 2>&1
 fi
+desktop_log="$prefix/desktop.log"
+if ! wine_desktop_up "$desktop_log"; then
+  echo "wine-run.sh: the prefix's desktop did not come up; Wine's messages:" >&2
+  cat "$desktop_log" >&2
+  exit 1
+fi
 set +e
 "$WINE_BIN" "$@"
 rc=$?
 set -e
+if [ "$rc" != 0 ] && [ -s "$desktop_log" ]; then
+  echo "wine-run.sh: exit code $rc; Wine's messages about the desktop:" >&2
+  cat "$desktop_log" >&2
+fi
 exit $rc

@@ -78,12 +78,6 @@ bool WriteFileUtf8(const std::string& path, const std::string& text) {
   return false;
 }
 
-// Tells the console (standard error) why the exit code says what it says;
-// nothing more can be done when that fails too.
-void Complain(const std::string& text) {
-  if (const HANDLE err = ParentOutput(STD_ERROR_HANDLE)) WriteText(err, text);
-}
-
 // ---- Ctrl+C, Ctrl+Break and the console closed -----------------------------
 
 // Set by the console's control handler (a thread the system starts), read by
@@ -164,6 +158,11 @@ class ProgressLine {
 
 }  // namespace
 
+bool WriteStandardError(const std::string& text) {
+  const HANDLE err = ParentOutput(STD_ERROR_HANDLE);
+  return err && WriteText(err, text);
+}
+
 std::vector<std::string> ProgramArguments() {
   return platform::SplitArguments(Narrow(GetCommandLineW()));
 }
@@ -172,8 +171,7 @@ std::uint32_t RunCommandLine(const CommandLine& line, platform::Platform& platfo
                              const std::function<void(const std::string&)>& usage_elsewhere) {
   if (line.mode == CommandLine::Usage) {
     const std::string text = line.problem + "\r\n" + kUsageText;
-    const HANDLE err = ParentOutput(STD_ERROR_HANDLE);
-    if ((!err || !WriteText(err, text)) && usage_elsewhere) usage_elsewhere(text);
+    if (!WriteStandardError(text) && usage_elsewhere) usage_elsewhere(text);
     return kUsageExitCode;
   }
   ConsoleControl control;
@@ -186,19 +184,22 @@ std::uint32_t RunCommandLine(const CommandLine& line, platform::Platform& platfo
     result = RunUnattendedCheck(platform, line.format, observer);
   }
   if (result.interrupted) {
-    Complain("Interrupted: the check was stopped before its end; no report was written\r\n");
+    WriteStandardError("Interrupted: the check was stopped before its end; no report was written\r\n");
     return result.exit_code;
   }
   if (!line.out_file.empty()) {
     if (WriteFileUtf8(line.out_file, result.report)) return result.exit_code;
-    Complain("Cannot write the report to " + profile::VisibleText(line.out_file) + "\r\n");
+    // Standard error says why the exit code says what it says; nothing more
+    // can be done when that fails too.
+    WriteStandardError("Cannot write the report to " + profile::VisibleText(line.out_file) +
+                       "\r\n");
     return result.exit_code | kReportNotWritten;
   }
   // No standard output at all (started without a console or a redirection),
   // or one that takes nothing: the report is lost, and the exit code says so.
   const HANDLE out = ParentOutput(STD_OUTPUT_HANDLE);
   if (out && WriteText(out, result.report)) return result.exit_code;
-  Complain("Cannot write the report to standard output\r\n");
+  WriteStandardError("Cannot write the report to standard output\r\n");
   return result.exit_code | kReportNotWritten;
 }
 

@@ -31,4 +31,9 @@ std::uint32_t RunCommandLine(const CommandLine& line, platform::Platform& platfo
 std::uint32_t RunCommandLine(const CommandLine& line, platform::Platform& platform,
                              const std::string& title);
 
+// Writes text to the standard error of whatever started the program: its
+// console, or the handle it was given. False when there is none or it takes
+// nothing.
+bool WriteStandardError(const std::string& text);
+
 }  // namespace velkor::ui::win32

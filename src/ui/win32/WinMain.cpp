@@ -11,10 +11,12 @@
 #include "ui/CheckMode.h"
 #include "ui/Report.h"
 #include "ui/RestoreWindow.h"
+#include "ui/StartErrors.h"
 #include "ui/WizardWindow.h"
 #include "ui/win32/CheckConsole.h"
 #include "ui/win32/Clipboard.h"
 #include "ui/win32/LateLibraries.h"
+#include "ui/win32/StartErrorOutput.h"
 #include "ui/win32/SystemServices.h"
 #include "ui/win32/Win32RestoreView.h"
 #include "ui/win32/Win32WizardView.h"
@@ -26,12 +28,22 @@ using velkor::ui::win32::Win32WizardView;
 
 namespace {
 
+// A window that could not be made ends the program, never silently: the
+// system's reason on standard error (or in the event log) and in a box, and
+// an exit code of its own.
+int WindowNotOpened(const std::string& title, velkor::ui::ProgramWindow window, DWORD error) {
+  velkor::ui::win32::SystemStartErrorOutput output;
+  return static_cast<int>(velkor::ui::ReportWindowNotOpened(
+      output, title, window, velkor::ui::win32::StartErrorReason(error)));
+}
+
 // The wizard window with everything it needs, from creation to the end of
 // its message loop.
 int RunWizard(const std::string& title, velkor::platform::Platform& platform, HICON icon,
               HBITMAP logo, int show_command) {
   Win32WizardView view(title);
-  if (!view.Create(icon, logo)) return 1;
+  if (!view.Create(icon, logo))
+    return WindowNotOpened(title, velkor::ui::ProgramWindow::Wizard, GetLastError());
   WizardWindow window(view, platform);
   view.OnButton([&window](Ctl button) { window.OnPress(button); });
   view.OnRestoreShortcut([&window] { window.OnRestoreShortcut(); });
@@ -47,7 +59,8 @@ int RunWizard(const std::string& title, velkor::platform::Platform& platform, HI
   Win32RestoreView restore_view(title);
   velkor::ui::RestoreWindow restore(restore_view, platform);
   restore_view.OnRestorePressed([&restore] { restore.OnRestorePressed(); });
-  restore_view.Create(view.Handle(), icon);
+  if (!restore_view.Create(view.Handle(), icon))
+    return WindowNotOpened(title, velkor::ui::ProgramWindow::Restore, GetLastError());
   view.SetRestoreWindow(&restore_view);
 
   view.Show(show_command == SW_SHOWDEFAULT ? SW_SHOWNORMAL : show_command);

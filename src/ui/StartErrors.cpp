@@ -1,0 +1,21 @@
+#include "ui/StartErrors.h"
+
+#include "profile/Text.h"
+
+namespace velkor::ui {
+
+std::string WindowNotOpenedText(ProgramWindow window, const std::string& reason) {
+  const char* name = window == ProgramWindow::Wizard ? "wizard" : "restore";
+  return std::string("Cannot open the ") + name + " window: " + profile::VisibleText(reason);
+}
+
+std::uint32_t ReportWindowNotOpened(StartErrorOutput& output, const std::string& title,
+                                    ProgramWindow window, const std::string& reason) {
+  const std::string text = WindowNotOpenedText(window, reason);
+  // The line first: a box waits for its answer, and may not come at all.
+  if (!output.WriteStandardError(text + "\r\n")) output.WriteEventLog(text);
+  output.ShowErrorBox(title, text);
+  return kWindowNotOpenedExitCode;
+}
+
+}  // namespace velkor::ui
