@@ -69,15 +69,19 @@ INI
 # ends, before the programs under test start.
 #
 # wine_desktop_up LOG: for $WINEPREFIX on $DISPLAY; Wine's error messages and
-# the holder's go to LOG. Up to three tries (a try that met the deadline
-# leaves the desktop coming up for the next); 1 when none succeeded. The
+# the holder's go to LOG. Tries for 150 s; 1 when none succeeded. Once the
+# deadline is missed, every program that comes to that desktop gets no driver
+# at once (measured: three tries within a second, all refused), so a try
+# that failed waits until Wine has closed that desktop, a second after its
+# last program ended, and the next try starts a desktop of its own. The
 # holder ends with its standard input, which this shell holds: at
 # wine_desktop_down, or when the shell dies however it dies.
 wine_desktop_pid="" wine_desktop_fd=""
 wine_desktop_up() {
   : "${WINE_DESKTOP_HOLDER:?WINE_DESKTOP_HOLDER must name the desktop holder}"
-  local log=$1 ready="$WINEPREFIX/desktop.ready" attempt _
-  for attempt in 1 2 3; do
+  local log=$1 ready="$WINEPREFIX/desktop.ready" attempt=0 _ end=$((SECONDS + 150))
+  while [ "$SECONDS" -lt "$end" ]; do
+    [ "$((attempt += 1))" = 1 ] || sleep 3
     : >"$ready"
     exec {wine_desktop_fd}> >(WINEDEBUG=-all,err+all exec "$WINE_BIN" "$WINE_DESKTOP_HOLDER" \
                               >"$ready" 2>>"$log")

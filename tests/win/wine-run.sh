@@ -2,6 +2,8 @@
 # Runs one Windows program under Wine in a throwaway prefix and returns its exit
 # code. The prefix is a copy of a template made once per build tree
 # (WINE_TEMPLATE); it is removed afterwards together with its wineserver.
+# The prefix's desktop is brought up (WINE_DESKTOP_HOLDER, see wine-env.sh)
+# before the program starts, so that its windows never race Wine's desktop.
 # WINE_WINVER=NAME sets the Windows version the prefix reports.
 # WINE_KEEP_PREFIX=1 keeps the prefix and prints its path (for debugging).
 set -euo pipefail
