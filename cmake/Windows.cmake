@@ -80,6 +80,7 @@ else()
   # and checks the database rows with a build of the unattended check that
   # runs its work in place.
   include(${CMAKE_SOURCE_DIR}/tests/e2e/driver.cmake)
+  include(${CMAKE_SOURCE_DIR}/tests/win/stub/stub.cmake)
   add_executable(in_place_check WIN32 ${CMAKE_SOURCE_DIR}/tests/ring32/in_place_check.cpp)
   target_link_libraries(in_place_check PRIVATE velkor_win32)
   target_link_options(in_place_check PRIVATE ${WIN_STATIC} -municode)
