@@ -78,9 +78,10 @@ $B mount -t sysfs sys /sys
 $B mount -t devtmpfs dev /dev
 for m in $($B cat /modules); do $B insmod /modules.d/$m.ko || echo "vm: insmod $m failed"; done
 work=$($B sed -n 's/.* velkor.work=\([^ ]*\).*/\1/p' /proc/cmdline)
-share=trans=virtio,version=9p2000.L,msize=262144,cache=mmap
+share=trans=virtio,version=9p2000.L,msize=262144
+rootcache=$($B sed -n 's/.* velkor.rootcache=\([^ ]*\).*/\1/p' /proc/cmdline)
 R=/newroot
-$B mount -t 9p -o $share,ro hostroot $R || { echo "vm: the root share did not mount"; $B poweroff -f; }
+$B mount -t 9p -o $share,cache=$rootcache,ro hostroot $R || { echo "vm: the root share did not mount"; $B poweroff -f; }
 $B mount -t proc proc $R/proc
 $B mount -t sysfs sys $R/sys
 $B mount -t devtmpfs dev $R/dev
@@ -91,7 +92,7 @@ for d in tmp run root var/tmp; do $B mount -t tmpfs tmpfs $R/$d; done
 $B chmod 1777 $R/tmp $R/var/tmp $R/dev/shm
 # After the tmpfs mounts, so that a work folder under one of them is not hidden.
 $B mkdir -p $R$work
-$B mount -t 9p -o $share work $R$work || { echo "vm: the work share did not mount"; $B poweroff -f; }
+$B mount -t 9p -o $share,cache=mmap work $R$work || { echo "vm: the work share did not mount"; $B poweroff -f; }
 $B ip link set lo up 2>/dev/null || $B ifconfig lo 127.0.0.1 up
 $B chroot $R /usr/bin/env -i HOME=/root PATH=/usr/sbin:/usr/bin:/sbin:/bin LANG=C.UTF-8 \
   /bin/bash -c 'cd "$1" && bash ./vm-command.sh >./vm-output.txt 2>&1; echo $? >./vm-status' vm "$work"
@@ -145,7 +146,7 @@ rm -f "$work/vm-status"
 qemu-system-x86_64 -accel tcg,thread=multi -cpu max,-smap,-smep,-umip,-la57 \
   -m "${VM_MEMORY_MB:-4096}" -smp "${VM_CPUS:-4}" -nic none -nographic -no-reboot \
   -kernel "$kernel" -initrd "$initrd" \
-  -append "console=ttyS0 panic=-1 quiet velkor.work=$work" \
+  -append "console=ttyS0 panic=-1 quiet velkor.work=$work velkor.rootcache=${VM_ROOT_CACHE:-mmap}" \
   -virtfs local,path=/,mount_tag=hostroot,security_model=none,readonly=on,multidevs=remap \
   -virtfs local,path="$work",mount_tag=work,security_model=none \
   </dev/null >"$work/vm-console.txt" 2>&1 &
