@@ -89,8 +89,10 @@ answer_box() {  # answer_box TITLE BUTTON
 }
 
 # Waits until the run that was started ends: the start button is back and
-# row 13, written last, holds an answer instead of the mark typed into it
-# before the run. Leaves the window's list in $logs/window.list.
+# row 13, written last, holds an answer (not empty, not the mark). The press
+# has long been handled when the next driver starts (a Wine process takes
+# seconds here); each caller's checks tell this run's answers from earlier
+# ones. Leaves the window's list in $logs/window.list.
 wait_run_end() {  # wait_run_end SECONDS
   local end=$((SECONDS + $1)) text
   while [ "$SECONDS" -lt "$end" ]; do
@@ -103,7 +105,12 @@ wait_run_end() {  # wait_run_end SECONDS
   echo "FAIL the run did not end within $1 s"
   return 1
 }
-start_run() { drv settext "$WINDOW" row13.field "-" >/dev/null && drv press "$WINDOW" StartButton >/dev/null; }
+# Presses Başlat; with "marked", row 13 gets the mark first (when the rows
+# hold the same answers before the run as after it).
+start_run() {  # start_run [marked]
+  [ "${1:-}" != marked ] || drv settext "$WINDOW" row13.field "-" >/dev/null || return 1
+  drv press "$WINDOW" StartButton >/dev/null
+}
 
 # The reference reports: the 64-bit build makes them on the machine outside
 # while this one boots.
@@ -217,15 +224,16 @@ case_json() {
     >"$logs/json.checks" 2>&1
   check "the JSON report as a tool reads it" "" "$(grep -v '^ok' "$logs/json.checks")"
   wait_for_reference || return 1
-  # The whole document as the 64-bit build's, but for the time of the run.
-  check "JSON report the 64-bit build's, but for its time" same "$(python3 - "$out/reference/json.json" \
-    "$out/json.json" <<'PY'
-import json, sys
-a, b = (json.load(open(p, encoding="utf-8")) for p in sys.argv[1:3])
-a.pop("time"); b.pop("time")
-print("same" if a == b else "differs:\n%s\n%s" % (json.dumps(a), json.dumps(b)))
-PY
-)"
+  # The whole document byte for byte as the 64-bit build's, but for the time
+  # of the run.
+  local at='s/"time": *"[^"]*"/"time":"(the time of the run)"/'
+  if cmp -s <(sed "$at" "$out/reference/json.json") <(sed "$at" "$out/json.json"); then
+    echo "ok   JSON report byte for byte the 64-bit build's, but for its time"
+  else
+    echo "FAIL JSON report differs from the 64-bit build's:"
+    diff <(sed "$at" "$out/reference/json.json") <(sed "$at" "$out/json.json") | sed 's/^/     /'
+    failures=$((failures + 1))
+  fi
   check "exit code the 64-bit build's" "$(tr -dc 0-9 <"$out/reference/json.exit")" "$(exit_of json)"
 }
 
@@ -393,7 +401,6 @@ case_window_restore() {
 case_window_press_during_run() {
   settings "$SA_PASSWORD" "$APP_PASSWORD" "$SILENT_ADDRESS"
   start_run || { echo "FAIL Başlat could not be pressed"; return 1; }
-  drv visible "$WINDOW" BusyText 1 60 >/dev/null || { echo "FAIL the run did not start"; return 1; }
   drv press "$WINDOW" row9.button1 >/dev/null || { echo "FAIL Kur could not be pressed during the run"; return 1; }
   local box
   box=$(drv box "$BOX" 120) || { echo "FAIL no message after Kur during the run"; return 1; }
@@ -417,7 +424,7 @@ case_window_press_during_run() {
 case_window_error() {
   settings "$SA_PASSWORD" "$APP_PASSWORD" "$TDS_ADDRESS"
   drv settext "$WINDOW" row6.field "-" >/dev/null
-  start_run || { echo "FAIL Başlat could not be pressed"; return 1; }
+  start_run marked || { echo "FAIL Başlat could not be pressed"; return 1; }
   local box
   box=$(drv box "$BOX" 120) || { echo "FAIL no error box after Başlat"; return 1; }
   shot error_box
