@@ -88,6 +88,9 @@ $B mount -t devtmpfs dev $R/dev
 $B mkdir -p $R/dev/pts $R/dev/shm
 $B mount -t devpts pts $R/dev/pts
 $B mount -t tmpfs shm $R/dev/shm
+# What udev would add: bash's process substitution opens /dev/fd/N.
+$B ln -s /proc/self/fd $R/dev/fd
+for n in 0:stdin 1:stdout 2:stderr; do $B ln -s /proc/self/fd/${n%%:*} $R/dev/${n#*:}; done
 for d in tmp run root var/tmp; do $B mount -t tmpfs tmpfs $R/$d; done
 $B chmod 1777 $R/tmp $R/var/tmp $R/dev/shm
 # After the tmpfs mounts, so that a work folder under one of them is not hidden.
