@@ -7,14 +7,15 @@
 #   RING_DRIVER    the e2e driver of that bitness (runs the program, keeps
 #                  its whole exit code)
 #   RING_REG_VIEW  what `reg` needs to reach the 32-bit registry view
-#   app_dir        the program's folder, C:\Sihirbaz in the prefix
+#   check_dir      the program's folder for these runs, C:\Sihirbaz in the
+#                  prefix (the window, where the ring shows one, has its own)
 #   SA_PASSWORD APP_PASSWORD WRONG_PASSWORD  made up for this run
 
 # The TDS test server's loopback address, and one where nothing answers.
 TDS_ADDRESS=127.0.0.232
 SILENT_ADDRESS=127.0.0.233
 ZUV_KEY='HKLM\SOFTWARE\Microsoft\Windows\CurrentVersion\App Management\ARPCache\ZUV'
-APP_EXE='C:\Sihirbaz\Sihirbaz.exe'
+CHECK_EXE='C:\Sihirbaz\Sihirbaz.exe'
 # The order in which the reference makes them; the ring runs them in the same
 # order, so that what one leaves (the registry value) is what the next meets.
 CHECK_RUNS="bare json connected wrong_sa wrong_app silent stopped"
@@ -35,17 +36,18 @@ tds_server_conf() {  # tds_server_conf DIR DATABASES [EXTRA...]
   } >"$dir/server.conf.new"
   mv "$dir/server.conf.new" "$dir/server.conf"
 }
-ring_tds_start() {  # ring_tds_start PROGRAM DIR
+ring_tds_start() {  # ring_tds_start PROGRAM DIR [ADDRESS]
   tds_server_conf "$2" "master tempdb VELKOR model"
-  VELKOR_RING_SA="$SA_PASSWORD" VELKOR_RING_APP="$APP_PASSWORD" tds_start "$1" "$TDS_ADDRESS" "$2"
+  VELKOR_RING_SA="$SA_PASSWORD" VELKOR_RING_APP="$APP_PASSWORD" \
+    tds_start "$1" "${3:-$TDS_ADDRESS}" "$2"
 }
 
-# The settings beside the program: none, or the passwords and the server.
-no_settings() { rm -f "$app_dir/SIHIRBAZ.INI" "$app_dir/ACILIS.INI"; }
-settings() {  # settings SA_PASSWORD APP_PASSWORD SERVER
+# The settings beside the program in DIR: none, or the passwords and the server.
+no_settings() { rm -f "$1/SIHIRBAZ.INI" "$1/ACILIS.INI"; }
+settings() {  # settings DIR SA_PASSWORD APP_PASSWORD SERVER
   printf '[AYARLAR]\r\nSaPassword=%s\r\nAppLogin=velkor_app\r\nAppPassword=%s\r\n' \
-    "$1" "$2" >"$app_dir/SIHIRBAZ.INI"
-  printf '[BAGLANTI_STRINGI]\r\nSERVER=%s\r\n' "$3" >"$app_dir/ACILIS.INI"
+    "$2" "$3" >"$1/SIHIRBAZ.INI"
+  printf '[BAGLANTI_STRINGI]\r\nSERVER=%s\r\n' "$4" >"$1/ACILIS.INI"
 }
 
 # The product's server flag stored as a number, where a text is expected.
@@ -61,20 +63,20 @@ server_flag_is_a_number() {
 check_run() {  # check_run NAME DEST
   local name=$1 dest=$2 args=()
   case $name in
-    bare) no_settings ;;
-    json) no_settings; args=(/format json /out 'C:\Sihirbaz\report.json') ;;
-    connected) settings "$SA_PASSWORD" "$APP_PASSWORD" "$TDS_ADDRESS" ;;
-    wrong_sa) settings "$WRONG_PASSWORD" "$APP_PASSWORD" "$TDS_ADDRESS" ;;
-    wrong_app) settings "$SA_PASSWORD" "$WRONG_PASSWORD" "$TDS_ADDRESS" ;;
-    silent) settings "$SA_PASSWORD" "$APP_PASSWORD" "$SILENT_ADDRESS" ;;
+    bare) no_settings "$check_dir" ;;
+    json) no_settings "$check_dir"; args=(/format json /out 'C:\Sihirbaz\report.json') ;;
+    connected) settings "$check_dir" "$SA_PASSWORD" "$APP_PASSWORD" "$TDS_ADDRESS" ;;
+    wrong_sa) settings "$check_dir" "$WRONG_PASSWORD" "$APP_PASSWORD" "$TDS_ADDRESS" ;;
+    wrong_app) settings "$check_dir" "$SA_PASSWORD" "$WRONG_PASSWORD" "$TDS_ADDRESS" ;;
+    silent) settings "$check_dir" "$SA_PASSWORD" "$APP_PASSWORD" "$SILENT_ADDRESS" ;;
     stopped)
-      no_settings
+      no_settings "$check_dir"
       server_flag_is_a_number "$dest/$name.reg" || { echo "FAIL reg add did not succeed"; return 1; } ;;
     *) echo "FAIL no check is named $name"; return 1 ;;
   esac
-  rm -f "$dest/$name.exit" "$app_dir/report.json"
+  rm -f "$dest/$name.exit" "$check_dir/report.json"
   timeout -k 5 180 "$RING_WINE" "$RING_DRIVER" run 150 "$(windows_path "$dest/$name.exit")" \
-    "$APP_EXE" /check "${args[@]}" </dev/null >"$dest/$name.out" 2>"$dest/$name.err"
+    "$CHECK_EXE" /check "${args[@]}" </dev/null >"$dest/$name.out" 2>"$dest/$name.err"
   [ -s "$dest/$name.exit" ] || { echo "FAIL /check ($name) did not finish"; cat "$dest/$name.err"; return 1; }
-  [ ! -e "$app_dir/report.json" ] || mv "$app_dir/report.json" "$dest/$name.json"
+  [ ! -e "$check_dir/report.json" ] || mv "$check_dir/report.json" "$dest/$name.json"
 }

@@ -18,8 +18,11 @@ int wmain() {
     std::fprintf(stderr, "desktop_ready: no desktop window (error %lu)\n", GetLastError());
     return 1;
   }
+  // Not SMTO_ABORTIFHUNG: on a loaded emulated machine the desktop's process
+  // may not have run for seconds, which Wine takes for hung (seen); it is
+  // given its time instead.
   DWORD_PTR answer = 0;
-  if (!SendMessageTimeoutW(desktop, WM_NULL, 0, 0, SMTO_ABORTIFHUNG, 10000, &answer)) {
+  if (!SendMessageTimeoutW(desktop, WM_NULL, 0, 0, SMTO_NORMAL, 60000, &answer)) {
     std::fprintf(stderr, "desktop_ready: the desktop window does not answer (error %lu)\n",
                  GetLastError());
     return 1;

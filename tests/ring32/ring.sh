@@ -28,8 +28,13 @@ export WINEARCH=win32 WINEPREFIX=/tmp/ring32-prefix
 # No menu entries for a throwaway prefix: one process less at every start.
 export WINEDLLOVERRIDES="$WINEDLLOVERRIDES;winemenubuilder.exe=d"
 export FREETDS_ODBC_DRIVER=/usr/lib/i386-linux-gnu/odbc/libtdsodbc.so
-app_dir="$WINEPREFIX/drive_c/Sihirbaz"
-logs="$out/logs" shots="$out/screenshots" tds="/tmp/ring32-tds"
+# The /check runs and the window run side by side, each program in a folder
+# of its own with its own settings and its own test server (each server's
+# record tells what that program's logins were).
+check_dir="$WINEPREFIX/drive_c/Sihirbaz" tds="/tmp/ring32-tds"
+window_dir="$WINEPREFIX/drive_c/Pencere" window_tds="/tmp/ring32-tds-window"
+WINDOW_EXE='C:\Pencere\Sihirbaz.exe' WINDOW_TDS_ADDRESS=127.0.0.234
+logs="$out/logs" shots="$out/screenshots"
 SA_PASSWORD="Sa;pw=1 x$RANDOM$RANDOM"
 APP_PASSWORD="App pw;Data Source=x$RANDOM$RANDOM"
 WRONG_PASSWORD="Wrong;sa $RANDOM$RANDOM"
@@ -44,9 +49,10 @@ NOT_CONNECTED="Bağlantı Sağlanamadı"
 ERROR_BIT=$((1 << 13))
 row_bit() { echo $((1 << ($1 - 1))); }
 
-app_pid=""
+app_pid="" check_tds_pid=""
 cleanup() {
   [ -z "$app_pid" ] || kill "$app_pid" 2>/dev/null
+  [ -z "$check_tds_pid" ] || { kill "$check_tds_pid" 2>/dev/null; wait "$check_tds_pid" 2>/dev/null; }
   "$WINESERVER" -k >/dev/null 2>&1
   "$WINESERVER" -w >/dev/null 2>&1
   [ -z "$app_pid" ] || wait "$app_pid" 2>/dev/null
@@ -62,10 +68,11 @@ trap cleanup EXIT
 
 # The driver; its output without carriage returns, its exit code.
 drv() {
-  local result="$logs/drv.out" rc
+  local result="$logs/drv.$BASHPID.out" rc
   timeout -k 5 300 "$RING_WINE" "$RING_DRIVER" "$@" </dev/null >"$result" 2>>"$logs/driver.err"
   rc=$?
   tr -d '\r' <"$result"
+  rm -f "$result"
   return $rc
 }
 
@@ -141,8 +148,8 @@ row_outcome() {  # row_outcome NAME N: pass, fail, info or not run
   tr -d '\r' <"$out/$1.out" | sed -n "s/^$2\. .*\[\([a-z ]*\)\]\$/\1/p"
 }
 row_count() { tr -d '\r' <"$out/$1.out" | grep -cE '^[0-9]+\. .*\[[a-z ]+\]$'; }
-logins() { grep -c $'\tlogin\t' "$tds/record.log"; }
-listings() { grep -c $'\tbatch\t.*sp_databases' "$tds/record.log"; }
+logins() { grep -c $'\tlogin\t' "$1/record.log"; }  # logins SERVER_DIR
+listings() { grep -c $'\tbatch\t.*sp_databases' "$1/record.log"; }
 
 # The lines that the test server records, each with the time it was seen.
 stamper_pid=""
@@ -168,6 +175,9 @@ stop_stamping() { kill "$stamper_pid" 2>/dev/null; wait "$stamper_pid" 2>/dev/nu
 setup() {
   xvfb_start || { echo "ring32: FAIL no virtual display"; return 1; }
   ring_tds_start "$bin/tdsserver" "$tds" || { echo "ring32: FAIL the TDS test server did not start"; return 1; }
+  check_tds_pid=$tds_pid
+  ring_tds_start "$bin/tdsserver" "$window_tds" "$WINDOW_TDS_ADDRESS" ||
+    { echo "ring32: FAIL the window's TDS test server did not start"; return 1; }
   wine_private_odbc /tmp
   mkdir -p "$WINEPREFIX"
   # One wineserver for every Wine process of the ring.
@@ -176,10 +186,11 @@ setup() {
     { echo "ring32: FAIL the 32-bit prefix was not made:"; tail -20 "$logs/wineboot.log"; return 1; }
   [ -d "$WINEPREFIX/drive_c/windows/system32" ] && [ ! -e "$WINEPREFIX/drive_c/windows/syswow64" ] ||
     { echo "ring32: FAIL the prefix is not a 32-bit one"; return 1; }
-  mkdir -p "$app_dir"
-  cp "$bin/Sihirbaz.exe" "$app_dir/Sihirbaz.exe"
+  mkdir -p "$check_dir" "$window_dir"
+  cp "$bin/Sihirbaz.exe" "$check_dir/Sihirbaz.exe"
+  cp "$bin/Sihirbaz.exe" "$window_dir/Sihirbaz.exe"
   echo "ring32: 32-bit prefix made ($((SECONDS - setup_start)) s); $(uname -m) kernel $(uname -r)," \
-    "i386 code runs natively; display $DISPLAY; TDS test server on $TDS_ADDRESS"
+    "i386 code runs natively; display $DISPLAY; TDS test servers on $TDS_ADDRESS, $WINDOW_TDS_ADDRESS"
 }
 
 # Wine's desktop process comes up with the first program that needs a
@@ -203,8 +214,9 @@ desktop_up() {
 }
 
 # ---------------------------------------------------------------------------
-# The cases, in the order they run: each leaves the machine as the next one
-# expects. The /check ones run as checks.sh prepares them, as the reference.
+# The cases. Two chains run side by side (the lists at the end): the /check
+# runs, prepared as checks.sh prepares them for the reference, and the
+# window; within a chain each case leaves the machine as the next expects.
 
 bare_seconds=0
 case_bare() {
@@ -253,7 +265,7 @@ case_database() {
   local entry name outcomes row expected code before stamped="$logs/connected.records"
   for entry in "${runs[@]}"; do
     IFS='|' read -r name outcomes <<<"$entry"
-    before=$(logins)
+    before=$(logins "$tds")
     if [ "$name" = connected ]; then
       tds_server_conf "$tds" "master tempdb VELKOR model" "delay_login_ms 4000"
       stamp_records "$stamped"
@@ -277,7 +289,7 @@ case_database() {
       row=$((row + 1))
     done
     # sa to master and to VELKOR, the application login to VELKOR.
-    check "$name: logins that reached the test server" $((before + 3)) "$(logins)"
+    check "$name: logins that reached the test server" $((before + 3)) "$(logins "$tds")"
     same_as_64_bit "$name"
   done
   local secret
@@ -315,10 +327,10 @@ case_stopped() {
 # The window, started once against the test server; the window cases that
 # follow use the same program.
 case_window_run() {
-  settings "$SA_PASSWORD" "$APP_PASSWORD" "$TDS_ADDRESS"
+  settings "$window_dir" "$SA_PASSWORD" "$APP_PASSWORD" "$WINDOW_TDS_ADDRESS"
   local before listed
-  before=$(logins) listed=$(listings)
-  (cd "$app_dir" && exec "$RING_WINE" "$APP_EXE") </dev/null >"$logs/window.app" 2>&1 &
+  before=$(logins "$window_tds") listed=$(listings "$window_tds")
+  (cd "$window_dir" && exec "$RING_WINE" "$WINDOW_EXE") </dev/null >"$logs/window.app" 2>&1 &
   app_pid=$!
   drv find "$WINDOW" 120 >/dev/null || { echo "FAIL the wizard window did not appear"; return 1; }
   echo "ok   the window shows"
@@ -331,20 +343,20 @@ case_window_run() {
   done
   check "row 1 as on a bare machine" "Bulunamadı" "$(listed_text row1.field)"
   check "busy text hidden after the run" 0 "$(listed_shown BusyText)"
-  check "the run's three logins reached the test server" $((before + 3)) "$(logins)"
-  check "one listing, over row 10's connection" $((listed + 1)) "$(listings)"
+  check "the run's three logins reached the test server" $((before + 3)) "$(logins "$window_tds")"
+  check "one listing, over row 10's connection" $((listed + 1)) "$(listings "$window_tds")"
 }
 
 # Row 11's button lists the databases again over the open connection: the
 # database taken away fails the row, given back passes it; no new login.
 case_window_recheck() {
   local before entry databases expected text
-  before=$(logins)
+  before=$(logins "$window_tds")
   local name
   for entry in "taken away|master tempdb model|$NOT_CONNECTED" \
                "given back|master tempdb VELKOR model|$CONNECTED"; do
     IFS='|' read -r name databases expected <<<"$entry"
-    tds_server_conf "$tds" "$databases"
+    tds_server_conf "$window_tds" "$databases"
     drv press "$WINDOW" row11.button1 >/dev/null || { echo "FAIL row 11's button could not be pressed"; return 1; }
     for _ in $(seq 30); do
       text=$(drv text "$WINDOW" row11.field)
@@ -353,14 +365,14 @@ case_window_recheck() {
     done
     check "the database $name: row 11" "$expected" "$text"
   done
-  check "re-checked over the open connection, without a new login" "$before" "$(logins)"
+  check "re-checked over the open connection, without a new login" "$before" "$(logins "$window_tds")"
 }
 
 # "Kur" starts the stub setup program with the product's command line and
 # reads its exit code: 0 is a success, -1 a failure.
 case_window_kur() {
-  local setup_dir="$app_dir/SQLServer" entry code message box received
-  local expected_command='"C:\Sihirbaz\SQLServer\SQLEXPR.EXE" /qb ADDLOCAL=ALL instancename=VELKOR2010 SQLAUTOSTART=1 DISABLENETWORKPROTOCOLS=2 SQLBROWSERAUTOSTART=1 SECURITYMODE=SQL SAPWD="<SaPassword>" SQLACCOUNT="NT AUTHORITY\SYSTEM" '
+  local setup_dir="$window_dir/SQLServer" entry code message box received
+  local expected_command='"C:\Pencere\SQLServer\SQLEXPR.EXE" /qb ADDLOCAL=ALL instancename=VELKOR2010 SQLAUTOSTART=1 DISABLENETWORKPROTOCOLS=2 SQLBROWSERAUTOSTART=1 SECURITYMODE=SQL SAPWD="<SaPassword>" SQLACCOUNT="NT AUTHORITY\SYSTEM" '
   mkdir -p "$setup_dir"
   cp "$bin/sqlexpr_stub.exe" "$setup_dir/SQLEXPR.EXE"
   for entry in "0|Kurulum Başarıyla Yapıldı" "-1|Kurulum Sırasında Hata Oluştu"; do
@@ -399,7 +411,7 @@ case_window_restore() {
 # press waits for the step, then acts (Kur without a setup program: its
 # message, with the run still going), and the run goes on to its end.
 case_window_press_during_run() {
-  settings "$SA_PASSWORD" "$APP_PASSWORD" "$SILENT_ADDRESS"
+  settings "$window_dir" "$SA_PASSWORD" "$APP_PASSWORD" "$SILENT_ADDRESS"
   start_run || { echo "FAIL Başlat could not be pressed"; return 1; }
   drv press "$WINDOW" row9.button1 >/dev/null || { echo "FAIL Kur could not be pressed during the run"; return 1; }
   local box
@@ -422,7 +434,7 @@ case_window_press_during_run() {
 # error box (the C++ exception crosses the 32-bit build's frames), and after
 # OK the window keeps working; the close box ends the program normally.
 case_window_error() {
-  settings "$SA_PASSWORD" "$APP_PASSWORD" "$TDS_ADDRESS"
+  settings "$window_dir" "$SA_PASSWORD" "$APP_PASSWORD" "$WINDOW_TDS_ADDRESS"
   drv settext "$WINDOW" row6.field "-" >/dev/null
   start_run marked || { echo "FAIL Başlat could not be pressed"; return 1; }
   local box
@@ -451,40 +463,64 @@ case_window_error() {
 }
 
 # ---------------------------------------------------------------------------
-cases_passed=0 cases_failed=0
+# Each case's checks and time are printed in one piece when it ends (two
+# chains of cases print side by side); its outcome goes to a file.
 run_case() {  # run_case NAME FUNCTION
-  local start=$SECONDS log="$logs/$2.log"
+  local start=$SECONDS log="$logs/$2.log" block="$logs/$2.block"
   failures=0
   "$2" >"$log" 2>&1 || failures=$((failures + 1))
-  sed 's/^/  /' "$log"
-  if [ "$failures" = 0 ]; then
-    echo "ring32: ok   $1 ($((SECONDS - start)) s)"
-    cases_passed=$((cases_passed + 1))
-  else
-    echo "ring32: FAIL $1 ($((SECONDS - start)) s)"
-    cases_failed=$((cases_failed + 1))
-  fi
+  {
+    sed 's/^/  /' "$log"
+    if [ "$failures" = 0 ]; then
+      echo "ring32: ok   $1 ($((SECONDS - start)) s)"
+    else
+      echo "ring32: FAIL $1 ($((SECONDS - start)) s)"
+    fi
+  } >"$block"
+  cat "$block"
+  [ "$failures" = 0 ] && echo ok >"$logs/$2.outcome" || echo failed >"$logs/$2.outcome"
 }
+run_chain() { local entry; for entry; do run_case "${entry%%|*}" "${entry##*|}"; done; }
 
-ring_cases=(
+# The /check runs, in a folder of their own.
+check_cases=(
   "/check on a bare machine|case_bare"
   "/check /format json|case_json"
   "/check against the TDS test server, the three connections side by side|case_database"
   "/check against a silent address: the run's own deadline|case_silent"
+)
+# The window, one program for all of them, meanwhile.
+window_cases=(
   "the window: a full run to the end against the test server|case_window_run"
   "the window: a re-check of row 11|case_window_recheck"
   "the window: Kur with the stub setup program|case_window_kur"
   "the window: the restore shortcut|case_window_restore"
   "the window: a button pressed during the run|case_window_press_during_run"
+)
+# Then the server flag stored as a number, which both meet.
+last_cases=(
   "/check with the server flag stored as a number: the stopped run|case_stopped"
   "the window: the error box of the stopped run, then the close box|case_window_error"
 )
+all_cases=("${check_cases[@]}" "${window_cases[@]}" "${last_cases[@]}")
 setup_start=$SECONDS
 if ! setup || ! desktop_up; then
-  echo "ring32: cases: 0 passed, ${#ring_cases[@]} failed"
+  echo "ring32: cases: 0 passed, ${#all_cases[@]} failed"
   exit 1
 fi
-for entry in "${ring_cases[@]}"; do run_case "${entry%%|*}" "${entry##*|}"; done
+run_chain "${check_cases[@]}" &
+check_chain=$!
+run_chain "${window_cases[@]}"
+wait "$check_chain"
+run_chain "${last_cases[@]}"
+cases_passed=0 cases_failed=0
+for entry in "${all_cases[@]}"; do
+  if [ "$(cat "$logs/${entry##*|}.outcome" 2>/dev/null)" = ok ]; then
+    cases_passed=$((cases_passed + 1))
+  else
+    cases_failed=$((cases_failed + 1))
+  fi
+done
 echo "ring32: cases in $((SECONDS - setup_start)) s with the prefix; screenshots in $shots"
 echo "ring32: cases: $cases_passed passed, $cases_failed failed"
 [ "$cases_failed" = 0 ]

@@ -42,9 +42,9 @@ reference64() {
         WINEPREFIX='$prefix' '$WINESERVER_BIN' -w >/dev/null 2>&1; rm -rf '$prefix'" EXIT
   cp -a "$build/win64/wine-template/." "$prefix/"
   export WINEPREFIX="$prefix"
-  app_dir="$prefix/drive_c/Sihirbaz"
-  mkdir -p "$app_dir"
-  cp "$build/win64/Sihirbaz.exe" "$app_dir/Sihirbaz.exe"
+  check_dir="$prefix/drive_c/Sihirbaz"
+  mkdir -p "$check_dir"
+  cp "$build/win64/Sihirbaz.exe" "$check_dir/Sihirbaz.exe"
   wine_private_odbc "$prefix"
   RING_WINE=$WINE_BIN RING_DRIVER="$build/win64/e2e/e2e_driver.exe" RING_REG_VIEW=/reg:32
   SA_PASSWORD="Sa;pw=1 x$RANDOM$RANDOM"
