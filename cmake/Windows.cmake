@@ -110,14 +110,17 @@ if(BUILD_WINDOWS_TESTS)
   add_subdirectory(${CMAKE_SOURCE_DIR}/tests/e2e ${CMAKE_BINARY_DIR}/e2e)
 else()
   # The shipped (32-bit) tree builds no tests, but the ring that runs the
-  # shipped program (tests/ring32) drives it with a driver of its own bitness,
-  # and checks the database rows with a build of the unattended check that
-  # runs its work in place.
+  # shipped program (tests/ring32) drives it with a driver of its own bitness
+  # and gives its installer button a stub setup program of the same bitness.
   include(${CMAKE_SOURCE_DIR}/tests/e2e/driver.cmake)
-  add_executable(in_place_check WIN32 ${CMAKE_SOURCE_DIR}/tests/ring32/in_place_check.cpp)
-  target_link_libraries(in_place_check PRIVATE velkor_win32)
-  target_link_options(in_place_check PRIVATE ${WIN_STATIC} -municode)
-  target_compile_options(in_place_check PRIVATE -Wall -Wextra)
+  include(${CMAKE_SOURCE_DIR}/tests/win/stub/stub.cmake)
+  # Brings the desktop of the ring's Wine prefix up before the programs under
+  # test start (desktop_ready.cpp says why).
+  add_executable(desktop_ready ${CMAKE_SOURCE_DIR}/tests/ring32/desktop_ready.cpp)
+  target_compile_definitions(desktop_ready PRIVATE ${WIN_DEFS})
+  target_link_options(desktop_ready PRIVATE ${WIN_STATIC} -municode)
+  target_compile_options(desktop_ready PRIVATE -Wall -Wextra)
+  target_link_libraries(desktop_ready PRIVATE user32)
 endif()
 
 add_subdirectory(${CMAKE_SOURCE_DIR}/bench ${CMAKE_BINARY_DIR}/bench)

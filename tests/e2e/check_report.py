@@ -42,7 +42,11 @@ def main():
 
     schema = json.load(open(SCHEMA))
     jsonschema.Draft202012Validator.check_schema(schema)
-    problems = [e.message for e in jsonschema.Draft202012Validator(schema).iter_errors(doc)]
+    # Its references are all local ("#/..."). Debian's jsonschema (4.10) joins
+    # the relative "$id" with itself when it follows them and fails, so the
+    # document is validated against the schema without its id.
+    local = {key: value for key, value in schema.items() if key != "$id"}
+    problems = [e.message for e in jsonschema.Draft202012Validator(local).iter_errors(doc)]
     check("the document follows docs/check-report.schema.json", [], problems)
     check("top-level fields", ["error", "exit_code", "format", "other_errors", "rows", "system",
                                "time", "version"], sorted(doc))

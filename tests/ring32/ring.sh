@@ -1,171 +1,285 @@
 #!/usr/bin/env bash
-# The cases of the ring that runs the shipped 32-bit program; started by
-# run.sh, through ns-run.sh, where i386 programs can run.
+# The cases of the ring that runs the shipped 32-bit program; run by run.sh
+# inside the VM, where i386 code runs natively and so every thread of the
+# program runs as on Windows: the run's worker, the three connections opened
+# side by side, the window waiting while a step runs.
 #   ring.sh BUILD_DIR OUT_DIR
+# Each case prints its checks and its time; the last line counts the cases.
 set -uo pipefail
 here=$(cd "$(dirname "$0")" && pwd)
 build=$1 out=$2
 source "$here/../win/wine-env.sh"  # WINEDEBUG, WINEDLLOVERRIDES, wine_private_odbc
 source "$here/../lib/services.sh"  # xvfb_start, tds_start
+source "$here/../lib/check.sh"     # check
+source "$here/checks.sh"           # the /check runs, as the reference made them
 
-# The 32-bit loader, named directly (the generic `wine` script is never used),
-# served by the native 64-bit wineserver.
-WINE32=/usr/lib/wine/wine
+# Programs run from the VM's own memory, never from the shared folders (a PE
+# file mapped from a 9p share has been seen to read as zeros).
+bin=/tmp/ring32-bin
+mkdir -p "$bin"
+cp "$build/win32/Sihirbaz.exe" "$build/win32/e2e_driver.exe" "$build/win32/sqlexpr_stub.exe" \
+  "$build/win32/desktop_ready.exe" "$build/win64/host-tdsserver/tdsserver" "$bin/"
+
+# The 32-bit loader, named directly, served by the 64-bit wineserver; the
+# prefix in the VM's memory too.
+RING_WINE=/usr/lib/wine/wine RING_DRIVER="$bin/e2e_driver.exe" RING_REG_VIEW=""
 export WINESERVER=/usr/lib/wine/wineserver64
-export WINEARCH=win32
-export WINEPREFIX="$out/prefix"
-# Under qemu Wine's helper processes sometimes crash; without its debugger a
-# crashed process just ends instead of starting winedbg (slow under qemu).
-export WINEDLLOVERRIDES="$WINEDLLOVERRIDES;winedbg.exe=d"
-SIHIRBAZ32="$build/win32/Sihirbaz.exe"
-# The same unattended check with its work run in place (in_place_check.cpp):
-# under qemu a 32-bit Wine process with two or more threads besides its main
-# one dies, and every database row of the shipped program starts such
-# threads. The cases that reach the database rows run this one; the others
-# run the shipped program.
-IN_PLACE32="$build/win32/in_place_check.exe"
-DRIVER32="$build/win32/e2e_driver.exe"
-TDSSERVER="$build/win64/host-tdsserver/tdsserver"
+export WINEARCH=win32 WINEPREFIX=/tmp/ring32-prefix
+# No menu entries for a throwaway prefix: one process less at every start.
+export WINEDLLOVERRIDES="$WINEDLLOVERRIDES;winemenubuilder.exe=d"
 export FREETDS_ODBC_DRIVER=/usr/lib/i386-linux-gnu/odbc/libtdsodbc.so
-# The TDS test server's loopback address; no other test uses it.
-TDS_ADDRESS=127.0.0.232
+# The /check runs and the window run side by side, each program in a folder
+# of its own with its own settings and its own test server (each server's
+# record tells what that program's logins were).
+check_dir="$WINEPREFIX/drive_c/Sihirbaz" tds="/tmp/ring32-tds"
+window_dir="$WINEPREFIX/drive_c/Pencere" window_tds="/tmp/ring32-tds-window"
+WINDOW_EXE='C:\Pencere\Sihirbaz.exe' WINDOW_TDS_ADDRESS=127.0.0.234
+logs="$out/logs" shots="$out/screenshots"
+SA_PASSWORD="Sa;pw=1 x$RANDOM$RANDOM"
+APP_PASSWORD="App pw;Data Source=x$RANDOM$RANDOM"
+WRONG_PASSWORD="Wrong;sa $RANDOM$RANDOM"
 
+WINDOW="VELKOR Sihibazi"
+RESTORE="ATTACH iŞLEMİ"
+BOX="Sihirbaz"
+CONNECTED="Bağlantı Sağlandı"
+NOT_CONNECTED="Bağlantı Sağlanamadı"
 # The /check exit code (README, "Unattended check"): bit n-1 for each failed
 # row n, and this bit (2^13) when an error stopped the run.
 ERROR_BIT=$((1 << 13))
 row_bit() { echo $((1 << ($1 - 1))); }
 
-WINDOW="VELKOR Sihibazi"
-RESTORE="ATTACH iŞLEMİ"
-BOX="Sihirbaz"
-ZUV_KEY='HKLM\SOFTWARE\Microsoft\Windows\CurrentVersion\App Management\ARPCache\ZUV'
-APP_EXE='C:\Sihirbaz\Sihirbaz.exe'
-IN_PLACE_EXE='C:\Sihirbaz\in_place_check.exe'
-app_dir="$WINEPREFIX/drive_c/Sihirbaz"
-shots="$out/screenshots"
-
+app_pid="" check_tds_pid=""
 cleanup() {
+  [ -z "$app_pid" ] || kill "$app_pid" 2>/dev/null
+  [ -z "$check_tds_pid" ] || { kill "$check_tds_pid" 2>/dev/null; wait "$check_tds_pid" 2>/dev/null; }
   "$WINESERVER" -k >/dev/null 2>&1
   "$WINESERVER" -w >/dev/null 2>&1
+  [ -z "$app_pid" ] || wait "$app_pid" 2>/dev/null
   tds_stop
   xvfb_stop
   return 0
 }
 trap cleanup EXIT
 
-windows_path() { printf 'Z:%s' "${1//\//\\}"; }
-
-# The TDS test server, with made-up passwords reaching it through its
-# environment only.
-SA_PASSWORD="Sa;pw=1 x$RANDOM$RANDOM"
-APP_PASSWORD="App pw;Data Source=x$RANDOM$RANDOM"
-WRONG_PASSWORD="Wrong;sa $RANDOM$RANDOM"
-tds="$out/tds"
-start_tds() {
-  mkdir -p "$tds"
-  printf '%s\n' 'account sa' 'password_env VELKOR_RING_SA' 'allow *' \
-    'account velkor_app' 'password_env VELKOR_RING_APP' 'allow VELKOR' \
-    'database master' 'database tempdb' 'database VELKOR' 'database model' >"$tds/server.conf"
-  VELKOR_RING_SA="$SA_PASSWORD" VELKOR_RING_APP="$APP_PASSWORD" \
-    tds_start "$TDSSERVER" "$TDS_ADDRESS" "$tds"
-}
-
-# The 32-bit prefix, made once (the slow part under qemu), and a wineserver
-# that stays up for every later Wine process.
-make_prefix() {
-  rm -rf "$WINEPREFIX"
-  mkdir -p "$WINEPREFIX"
-  "$WINESERVER" -p >/dev/null 2>&1
-  timeout -k 10 300 "$WINE32" wineboot -i >"$out/logs/wineboot.log" 2>&1 || return 1
-  mkdir -p "$app_dir"
-  cp "$SIHIRBAZ32" "$app_dir/Sihirbaz.exe"
-  cp "$IN_PLACE32" "$app_dir/in_place_check.exe"
-}
-
 # ---------------------------------------------------------------------------
-# Helpers of the cases. Output goes to files, never into a pipe: a Wine helper
-# process started meanwhile would inherit the pipe and keep it open.
+# Helpers. Output of Wine programs goes to files, never into a pipe: a Wine
+# helper process started meanwhile would inherit the pipe and keep it open.
 
-failures=0
-source "$here/../lib/check.sh"
-
-# Runs the driver; its output without carriage returns.
+# The driver; its output without carriage returns, its exit code.
 drv() {
-  local result="$out/drv.out" rc
-  timeout -k 5 120 "$WINE32" "$DRIVER32" "$@" >"$result" 2>>"$out/logs/driver.err"
+  local result="$logs/drv.$BASHPID.out" rc
+  timeout -k 5 300 "$RING_WINE" "$RING_DRIVER" "$@" </dev/null >"$result" 2>>"$logs/driver.err"
   rc=$?
   tr -d '\r' <"$result"
+  rm -f "$result"
   return $rc
 }
 
-# PROGRAM /check (the shipped program unless named), its report in NAME.out
-# and its whole exit code in NAME.exit (through the driver: a Linux exit
-# status keeps 8 bits only).
-check_run() {  # check_run NAME [PROGRAM]
-  rm -f "$out/$1.exit"
-  timeout -k 5 150 "$WINE32" "$DRIVER32" run 120 "$(windows_path "$out/$1.exit")" "${2:-$APP_EXE}" /check \
-    >"$out/$1.out" 2>"$out/$1.err"
-  [ -s "$out/$1.exit" ] || { echo "FAIL /check ($1) did not finish"; cat "$out/$1.err"; return 1; }
+# The wizard's controls as the driver lists them, one line each:
+# name|parent|class|text|left|top|width|height|visible|enabled|...
+list_window() { drv list "$WINDOW" >"$logs/window.list"; }
+listed_text() { awk -F'|' -v n="$1" '$1 == n { print $4 }' "$logs/window.list"; }
+listed_shown() { awk -F'|' -v n="$1" '$1 == n { print $9 }' "$logs/window.list"; }
+
+shot() { import -window root "$shots/$1.png" 2>/dev/null; }
+
+# A box's part as `drv box` prints it: box_part BOX text|buttons|icon
+box_part() { sed -n "s/^$2|//p" <<<"$1"; }
+# Answers the box, then waits until the wizard takes input again: the box
+# has ended then (without a window manager Wine withdraws a closed box's
+# window only after a while, and the program answers nothing meanwhile).
+answer_box() {  # answer_box TITLE BUTTON
+  drv answer "$1" "$2" 30 >/dev/null || return 1
+  for _ in $(seq 20); do [ "$(drv enabled "$WINDOW")" = 1 ] && return 0; sleep 1; done
+  return 1
+}
+
+# Waits until the run that was started ends: the start button is back and
+# row 13, written last, holds an answer (not empty, not the mark). The press
+# has long been handled when the next driver starts (a Wine process takes
+# seconds here); each caller's checks tell this run's answers from earlier
+# ones. Leaves the window's list in $logs/window.list.
+wait_run_end() {  # wait_run_end SECONDS
+  local end=$((SECONDS + $1)) text
+  while [ "$SECONDS" -lt "$end" ]; do
+    drv visible "$WINDOW" StartButton 1 "$((end - SECONDS))" >/dev/null
+    list_window || return 1
+    text=$(listed_text row13.field)
+    [ "$(listed_shown StartButton)" = 1 ] && [ -n "$text" ] && [ "$text" != "-" ] && return 0
+    sleep 1
+  done
+  echo "FAIL the run did not end within $1 s"
+  return 1
+}
+# Presses Başlat; with "marked", row 13 gets the mark first (when the rows
+# hold the same answers before the run as after it).
+start_run() {  # start_run [marked]
+  [ "${1:-}" != marked ] || drv settext "$WINDOW" row13.field "-" >/dev/null || return 1
+  drv press "$WINDOW" StartButton >/dev/null
+}
+
+# The reference reports: the 64-bit build makes them on the machine outside
+# while this one boots.
+wait_for_reference() {
+  for _ in $(seq 600); do
+    [ -e "$out/reference/done" ] && return 0
+    [ -e "$out/reference/failed" ] && break
+    sleep 0.5
+  done
+  echo "FAIL the 64-bit build's reports are missing (see $out/reference)"
+  return 1
+}
+# The report and the whole exit code of the check NAME, as the 64-bit build's.
+same_as_64_bit() {  # same_as_64_bit NAME
+  wait_for_reference || return 1
+  local ref="$out/reference"
+  if cmp -s "$ref/$1.out" "$out/$1.out"; then
+    echo "ok   $1: report byte for byte the 64-bit build's"
+  else
+    echo "FAIL $1: report differs from the 64-bit build's:"
+    diff <(tr -d '\r' <"$ref/$1.out") <(tr -d '\r' <"$out/$1.out") | sed 's/^/     /'
+    failures=$((failures + 1))
+  fi
+  check "$1: exit code the 64-bit build's" "$(tr -dc 0-9 <"$ref/$1.exit")" "$(exit_of "$1")"
 }
 exit_of() { tr -dc 0-9 <"$out/$1.exit"; }
 row_outcome() {  # row_outcome NAME N: pass, fail, info or not run
   tr -d '\r' <"$out/$1.out" | sed -n "s/^$2\. .*\[\([a-z ]*\)\]\$/\1/p"
 }
 row_count() { tr -d '\r' <"$out/$1.out" | grep -cE '^[0-9]+\. .*\[[a-z ]+\]$'; }
+logins() { grep -c $'\tlogin\t' "$1/record.log"; }  # logins SERVER_DIR
+listings() { grep -c $'\tbatch\t.*sp_databases' "$1/record.log"; }
 
-# A control of the wizard by its name (row5.field, BusyText, ...): its text,
-# and 1 when it is shown, 0 when hidden.
-control_text() { drv text "$WINDOW" "$1"; }
-shown() { local state; state=$(drv state "$WINDOW" "$1") && echo "${state% *}"; }
+# The lines that the test server records, each with the time it was seen.
+stamper_pid=""
+stamp_records() {  # stamp_records FILE: from now on, until stop_stamping
+  local seen n
+  seen=$(wc -l <"$tds/record.log")
+  : >"$1"
+  while :; do
+    n=$(wc -l <"$tds/record.log")
+    if [ "$n" -gt "$seen" ]; then
+      sed -n "$((seen + 1)),${n}p" "$tds/record.log" | sed "s/^/$EPOCHREALTIME\t/" >>"$1"
+      seen=$n
+    fi
+    sleep 0.1
+  done &
+  stamper_pid=$!
+}
+stop_stamping() { kill "$stamper_pid" 2>/dev/null; wait "$stamper_pid" 2>/dev/null; stamper_pid=""; }
 
-shot() { import -window root "$shots/$1.png" 2>/dev/null && echo "     screenshot $1.png"; }
+# ---------------------------------------------------------------------------
+# The VM's services and the 32-bit prefix, made once.
 
-server_flag_is_a_number() {
-  timeout -k 5 120 "$WINE32" reg add "$ZUV_KEY" /v SERVER /t REG_DWORD /d 1 /f \
-    >>"$out/logs/reg.log" 2>&1
+setup() {
+  xvfb_start || { echo "ring32: FAIL no virtual display"; return 1; }
+  ring_tds_start "$bin/tdsserver" "$tds" || { echo "ring32: FAIL the TDS test server did not start"; return 1; }
+  check_tds_pid=$tds_pid
+  ring_tds_start "$bin/tdsserver" "$window_tds" "$WINDOW_TDS_ADDRESS" ||
+    { echo "ring32: FAIL the window's TDS test server did not start"; return 1; }
+  wine_private_odbc /tmp
+  mkdir -p "$WINEPREFIX"
+  # One wineserver for every Wine process of the ring.
+  "$WINESERVER" -p >/dev/null 2>&1
+  timeout -k 10 600 "$RING_WINE" wineboot -i </dev/null >"$logs/wineboot.log" 2>&1 ||
+    { echo "ring32: FAIL the 32-bit prefix was not made:"; tail -20 "$logs/wineboot.log"; return 1; }
+  [ -d "$WINEPREFIX/drive_c/windows/system32" ] && [ ! -e "$WINEPREFIX/drive_c/windows/syswow64" ] ||
+    { echo "ring32: FAIL the prefix is not a 32-bit one"; return 1; }
+  mkdir -p "$check_dir" "$window_dir"
+  cp "$bin/Sihirbaz.exe" "$check_dir/Sihirbaz.exe"
+  cp "$bin/Sihirbaz.exe" "$window_dir/Sihirbaz.exe"
+  echo "ring32: 32-bit prefix made ($((SECONDS - setup_start)) s); $(uname -m) kernel $(uname -r)," \
+    "i386 code runs natively; display $DISPLAY; TDS test servers on $TDS_ADDRESS, $WINDOW_TDS_ADDRESS"
+}
+
+# Wine's desktop process comes up with the first program that needs a
+# window, and Wine waits for it only so long: under an emulated CPU that
+# wait can run out and that program's windows cannot be made. So it is
+# brought up here, and waited for until it answers, before any program
+# under test starts.
+desktop_up() {
+  local try
+  for try in 1 2 3 4 5 6; do
+    if WINEDEBUG=err+all timeout -k 5 120 "$RING_WINE" "$bin/desktop_ready.exe" </dev/null \
+         >"$logs/desktop.$try.log" 2>&1; then
+      echo "ring32: Wine's desktop answers ($((SECONDS - setup_start)) s; try $try)"
+      return 0
+    fi
+    sleep 2
+  done
+  echo "ring32: FAIL Wine's desktop did not come up; the last try said:"
+  sed 's/^/  | /' "$logs/desktop.$try.log" | tail -20
+  return 1
 }
 
 # ---------------------------------------------------------------------------
-# The cases, in the order they run: each leaves the machine as the next one
-# expects (the registry value of the third stays for the fourth).
+# The cases. Two chains run side by side (the lists at the end): the /check
+# runs, prepared as checks.sh prepares them for the reference, and the
+# window; within a chain each case leaves the machine as the next expects.
 
-# /check on a bare machine: report and exit code byte for byte those of the
-# 64-bit build (its database rows try a server all the same).
+bare_seconds=0
 case_bare() {
-  check_run bare "$IN_PLACE_EXE" || return 1
+  local start=$SECONDS
+  check_run bare "$out" || return 1
+  bare_seconds=$((SECONDS - start))
   check "thirteen rows reported" 13 "$(row_count bare)"
-  check "report identical to the 64-bit build's" "$(md5sum <"$out/reference/bare.out")" \
-    "$(md5sum <"$out/bare.out")"
-  cmp "$out/reference/bare.out" "$out/bare.out" || diff <(tr -d '\r' <"$out/reference/bare.out") \
-    <(tr -d '\r' <"$out/bare.out") | sed 's/^/     /'
-  check "exit code identical to the 64-bit build's" "$(tr -dc 0-9 <"$out/reference/bare.exit")" \
-    "$(exit_of bare)"
-  echo "     exit code $(exit_of bare)"
+  same_as_64_bit bare
 }
 
-# /check against the TDS test server through the i386 unixODBC and FreeTDS:
-# with the right passwords rows 10 to 13 pass; a wrong sa password fails the
-# rows that log in as sa (10, 12) and 11, which lists over row 10's
-# connection; a wrong application password fails row 13 alone. Each row's
-# exit code bit follows its outcome, and no password is in any report.
-settings() {  # settings SA_PASSWORD APP_PASSWORD
-  printf '[AYARLAR]\r\nSaPassword=%s\r\nAppLogin=velkor_app\r\nAppPassword=%s\r\n' \
-    "$1" "$2" >"$app_dir/SIHIRBAZ.INI"
-  printf '[BAGLANTI_STRINGI]\r\nSERVER=%s\r\n' "$TDS_ADDRESS" >"$app_dir/ACILIS.INI"
+case_json() {
+  check_run json "$out" || return 1
+  [ -s "$out/json.json" ] || { echo "FAIL no JSON report written"; return 1; }
+  # Read back with a real JSON parser, checked against the schema and the
+  # bare machine's text report.
+  python3 "$here/../e2e/check_report.py" "$out/json.json" "$out/json.exit" bare "$out/bare.out" \
+    >"$logs/json.checks" 2>&1
+  check "the JSON report as a tool reads it" "" "$(grep -v '^ok' "$logs/json.checks")"
+  wait_for_reference || return 1
+  # The whole document byte for byte as the 64-bit build's, but for the time
+  # of the run.
+  local at='s/"time": *"[^"]*"/"time":"(the time of the run)"/'
+  if cmp -s <(sed "$at" "$out/reference/json.json") <(sed "$at" "$out/json.json"); then
+    echo "ok   JSON report byte for byte the 64-bit build's, but for its time"
+  else
+    echo "FAIL JSON report differs from the 64-bit build's:"
+    diff <(sed "$at" "$out/reference/json.json") <(sed "$at" "$out/json.json") | sed 's/^/     /'
+    failures=$((failures + 1))
+  fi
+  check "exit code the 64-bit build's" "$(tr -dc 0-9 <"$out/reference/json.exit")" "$(exit_of json)"
 }
+
+# Against the TDS test server: with the right passwords rows 10 to 13 pass; a
+# wrong sa password fails the rows that log in as sa (10, 12) and 11, which
+# lists over row 10's connection; a wrong application password fails row 13
+# alone. The connected run has each login held 4 s by the server: opened
+# side by side, the three reach it within a moment of each other; one after
+# another they would be 4 s apart.
 case_database() {
   local runs=(
-    # name | sa password | application password | rows 10 11 12 13
-    "connected|$SA_PASSWORD|$APP_PASSWORD|pass pass pass pass"
-    "wrong_sa_password|$WRONG_PASSWORD|$APP_PASSWORD|fail fail fail pass"
-    "wrong_app_password|$SA_PASSWORD|$WRONG_PASSWORD|pass pass pass fail"
+    # name | rows 10 11 12 13
+    "connected|pass pass pass pass"
+    "wrong_sa|fail fail fail pass"
+    "wrong_app|pass pass pass fail"
   )
-  local entry name sa app outcomes row expected code logins_before
+  local entry name outcomes row expected code before stamped="$logs/connected.records"
   for entry in "${runs[@]}"; do
-    IFS='|' read -r name sa app outcomes <<<"$entry"
-    settings "$sa" "$app"
-    logins_before=$(grep -c $'\tlogin\t' "$tds/record.log" 2>/dev/null)
-    check_run "$name" "$IN_PLACE_EXE" || return 1
+    IFS='|' read -r name outcomes <<<"$entry"
+    before=$(logins "$tds")
+    if [ "$name" = connected ]; then
+      tds_server_conf "$tds" "master tempdb VELKOR model" "delay_login_ms 4000"
+      stamp_records "$stamped"
+    fi
+    check_run "$name" "$out" || { stop_stamping; return 1; }
+    if [ "$name" = connected ]; then
+      sleep 0.3
+      stop_stamping
+      tds_server_conf "$tds" "master tempdb VELKOR model"
+      check "connected: the three logins opened side by side (within 3 s)" yes "$(awk -F'\t' '
+        $3 == "login" { t[n++] = $1 }
+        END { print (n == 3 && t[2] - t[0] < 3) ? "yes" : "no: " n " logins at " t[0] " " t[1] " " t[2] }
+      ' "$stamped")"
+    fi
     code=$(exit_of "$name")
     row=10
     for expected in $outcomes; do
@@ -174,150 +288,239 @@ case_database() {
         "$([ "$expected" = fail ] && row_bit "$row" || echo 0)" $((code & $(row_bit "$row")))
       row=$((row + 1))
     done
-    # The logins really reached our server: sa to master and to VELKOR, the
-    # application login to VELKOR.
-    check "$name: logins that reached the test server" $((logins_before + 3)) \
-      "$(grep -c $'\tlogin\t' "$tds/record.log")"
+    # sa to master and to VELKOR, the application login to VELKOR.
+    check "$name: logins that reached the test server" $((before + 3)) "$(logins "$tds")"
+    same_as_64_bit "$name"
   done
+  local secret
   for secret in "$SA_PASSWORD" "$APP_PASSWORD" "$WRONG_PASSWORD"; do
-    check "no password in the reports" 0 "$(cat "$out"/connected.out "$out"/wrong_*.out |
-      grep -cF -- "$secret")"
+    check "no password in the reports" 0 "$(cat "$out"/connected.* "$out"/wrong_*.* | grep -cF -- "$secret")"
   done
-  rm -f "$app_dir/SIHIRBAZ.INI" "$app_dir/ACILIS.INI"
 }
 
-# The shipped program's /check with the server flag stored as a number (the
-# run stops at row 1, before any database row): the error text in the
-# report, the error bit in the exit code, and both as the 64-bit build has
-# them.
-case_numeric() {
-  server_flag_is_a_number || { echo "FAIL reg add did not succeed"; return 1; }
-  check_run numeric || return 1
-  local code
-  code=$(exit_of numeric)
+# A server address where nothing answers: the three connections wait side by
+# side and the run ends at its own deadline (15 s and 2 s of grace) after the
+# Wine start that the bare machine's run took, not three deadlines later.
+case_silent() {
+  local start=$SECONDS took row
+  check_run silent "$out" || return 1
+  took=$((SECONDS - start))
+  echo "     the run took $took s, the bare machine's $bare_seconds s"
+  check "the run ended within one deadline" yes \
+    "$([ $((took - bare_seconds)) -le 25 ] && echo yes || echo "no: $took s")"
+  for row in 10 11 12 13; do
+    check "row $row" fail "$(row_outcome silent "$row")"
+  done
+  same_as_64_bit silent
+}
+
+# The server flag stored as a number: the run stops with the error in the
+# report and the error bit in the exit code, as the 64-bit build's.
+case_stopped() {
+  check_run stopped "$out" || return 1
   check "error text in the report" 1 \
-    "$(tr -d '\r' <"$out/numeric.out" | grep -cF "Invalid data type for 'SERVER'")"
-  check "error bit in the exit code" "$ERROR_BIT" $((code & ERROR_BIT))
-  check "report identical to the 64-bit build's" "$(md5sum <"$out/reference/numeric.out")" \
-    "$(md5sum <"$out/numeric.out")"
-  check "exit code identical to the 64-bit build's" \
-    "$(tr -dc 0-9 <"$out/reference/numeric.exit")" "$code"
-  echo "     exit code $code"
+    "$(tr -d '\r' <"$out/stopped.out" | grep -cF "Invalid data type for 'SERVER'")"
+  check "error bit in the exit code" "$ERROR_BIT" $(($(exit_of stopped) & ERROR_BIT))
+  same_as_64_bit stopped
 }
 
-# The window: it shows; the restore shortcut opens the restore window; Baslat
-# with the server flag stored as a number shows the error box (the C++
-# exception crosses the 32-bit build's frames here), and after OK the window
-# keeps working: a row button re-checks its row, the close box ends it.
-app_pid=""
-stop_app() {
-  [ -n "$app_pid" ] || return 0
-  kill "$app_pid" 2>/dev/null
-  wait "$app_pid" 2>/dev/null
-  app_pid=""
-}
-case_window() {
-  local list="$out/window.list" box
-  trap stop_app EXIT  # each case runs in a subshell of its own
-  (cd "$app_dir" && exec timeout -k 5 600 "$WINE32" "$APP_EXE") >"$out/logs/window.app" 2>&1 &
+# The window, started once against the test server; the window cases that
+# follow use the same program.
+case_window_run() {
+  settings "$window_dir" "$SA_PASSWORD" "$APP_PASSWORD" "$WINDOW_TDS_ADDRESS"
+  local before listed
+  before=$(logins "$window_tds") listed=$(listings "$window_tds")
+  (cd "$window_dir" && exec "$RING_WINE" "$WINDOW_EXE") </dev/null >"$logs/window.app" 2>&1 &
   app_pid=$!
-  drv find "$WINDOW" 90 >/dev/null || { echo "FAIL the wizard window did not appear"; return 1; }
+  drv find "$WINDOW" 120 >/dev/null || { echo "FAIL the wizard window did not appear"; return 1; }
   echo "ok   the window shows"
-  sleep 1
-  shot window
+  start_run || { echo "FAIL Başlat could not be pressed"; return 1; }
+  wait_run_end 180 || return 1
+  shot window_run
+  local row
+  for row in 10 11 12 13; do
+    check "row $row connects" "$CONNECTED" "$(listed_text "row$row.field")"
+  done
+  check "row 1 as on a bare machine" "Bulunamadı" "$(listed_text row1.field)"
+  check "busy text hidden after the run" 0 "$(listed_shown BusyText)"
+  check "the run's three logins reached the test server" $((before + 3)) "$(logins "$window_tds")"
+  check "one listing, over row 10's connection" $((listed + 1)) "$(listings "$window_tds")"
+}
 
+# Row 11's button lists the databases again over the open connection: the
+# database taken away fails the row, given back passes it; no new login.
+case_window_recheck() {
+  local before entry databases expected text
+  before=$(logins "$window_tds")
+  local name
+  for entry in "taken away|master tempdb model|$NOT_CONNECTED" \
+               "given back|master tempdb VELKOR model|$CONNECTED"; do
+    IFS='|' read -r name databases expected <<<"$entry"
+    tds_server_conf "$window_tds" "$databases"
+    drv press "$WINDOW" row11.button1 >/dev/null || { echo "FAIL row 11's button could not be pressed"; return 1; }
+    for _ in $(seq 30); do
+      text=$(drv text "$WINDOW" row11.field)
+      [ "$text" = "$expected" ] && break
+      sleep 1
+    done
+    check "the database $name: row 11" "$expected" "$text"
+  done
+  check "re-checked over the open connection, without a new login" "$before" "$(logins "$window_tds")"
+}
+
+# "Kur" starts the stub setup program with the product's command line and
+# reads its exit code: 0 is a success, -1 a failure.
+case_window_kur() {
+  local setup_dir="$window_dir/SQLServer" entry code message box received
+  local expected_command='"C:\Pencere\SQLServer\SQLEXPR.EXE" /qb ADDLOCAL=ALL instancename=VELKOR2010 SQLAUTOSTART=1 DISABLENETWORKPROTOCOLS=2 SQLBROWSERAUTOSTART=1 SECURITYMODE=SQL SAPWD="<SaPassword>" SQLACCOUNT="NT AUTHORITY\SYSTEM" '
+  mkdir -p "$setup_dir"
+  cp "$bin/sqlexpr_stub.exe" "$setup_dir/SQLEXPR.EXE"
+  for entry in "0|Kurulum Başarıyla Yapıldı" "-1|Kurulum Sırasında Hata Oluştu"; do
+    IFS='|' read -r code message <<<"$entry"
+    printf '%s' "$code" >"$setup_dir/exitcode.txt"
+    rm -f "$setup_dir/received.txt"
+    drv press "$WINDOW" row9.button1 >/dev/null || { echo "FAIL Kur could not be pressed"; return 1; }
+    box=$(drv box "$BOX" 120) || { echo "FAIL no message after Kur (setup exiting $code)"; return 1; }
+    shot "kur_$code"
+    check "setup exiting $code: message" "$message" "$(box_part "$box" text)"
+    received=$(iconv -f UTF-16LE -t UTF-8 "$setup_dir/received.txt" 2>/dev/null)
+    check "setup exiting $code: its command line" "$expected_command" \
+      "${received//"$SA_PASSWORD"/<SaPassword>}"
+    answer_box "$BOX" OK || { echo "FAIL the message did not close"; return 1; }
+  done
+  rm -rf "$setup_dir"
+}
+
+# The hidden shortcut opens the restore window over the wizard, which takes
+# no input meanwhile; closing it gives the input back.
+case_window_restore() {
   drv key "$WINDOW" ctrl+alt+z >/dev/null
-  drv find "$RESTORE" 30 >/dev/null && opened=1 || opened=0
-  check "Ctrl+Alt+Z opens the restore window" 1 "$opened"
-  [ "$opened" = 1 ] || return 1
+  drv find "$RESTORE" 60 >/dev/null || { echo "FAIL Ctrl+Alt+Z opened no restore window"; return 1; }
+  echo "ok   Ctrl+Alt+Z opens the restore window"
   shot restore
+  check "the wizard takes no input meanwhile" 0 "$(drv enabled "$WINDOW")"
   drv close "$RESTORE" >/dev/null
   drv gone "$RESTORE" 30 >/dev/null && closed=1 || closed=0
   check "the restore window closes" 1 "$closed"
-  for _ in $(seq 10); do [ "$(drv enabled "$WINDOW")" = 1 ] && break; sleep 1; done
+  local enabled=0
+  for _ in $(seq 20); do enabled=$(drv enabled "$WINDOW"); [ "$enabled" = 1 ] && break; sleep 1; done
+  check "the wizard takes input again" 1 "$enabled"
+}
 
-  drv press "$WINDOW" StartButton >/dev/null
-  box=$(drv box "$BOX" 90) || { echo "FAIL no error box after Baslat"; return 1; }
+# A button pressed while the run waits on a server where nothing answers: the
+# press waits for the step, then acts (Kur without a setup program: its
+# message, with the run still going), and the run goes on to its end.
+case_window_press_during_run() {
+  settings "$window_dir" "$SA_PASSWORD" "$APP_PASSWORD" "$SILENT_ADDRESS"
+  start_run || { echo "FAIL Başlat could not be pressed"; return 1; }
+  drv press "$WINDOW" row9.button1 >/dev/null || { echo "FAIL Kur could not be pressed during the run"; return 1; }
+  local box
+  box=$(drv box "$BOX" 120) || { echo "FAIL no message after Kur during the run"; return 1; }
+  shot press_during_run
+  check "Kur's message during the run" "Kurulum Sırasında Hata Oluştu" "$(box_part "$box" text)"
+  local state
+  state=$(drv state "$WINDOW" BusyText)
+  check "the run still going while it is shown (busy text shown)" 1 "${state% *}"
+  answer_box "$BOX" OK || { echo "FAIL the message did not close"; return 1; }
+  wait_run_end 120 || return 1
+  local row
+  for row in 10 11 12 13; do
+    check "row $row after the run" "$NOT_CONNECTED" "$(listed_text "row$row.field")"
+  done
+  check "busy text hidden after the run" 0 "$(listed_shown BusyText)"
+}
+
+# Başlat with the server flag stored as a number (case_stopped left it): the
+# error box (the C++ exception crosses the 32-bit build's frames), and after
+# OK the window keeps working; the close box ends the program normally.
+case_window_error() {
+  settings "$window_dir" "$SA_PASSWORD" "$APP_PASSWORD" "$WINDOW_TDS_ADDRESS"
+  drv settext "$WINDOW" row6.field "-" >/dev/null
+  start_run marked || { echo "FAIL Başlat could not be pressed"; return 1; }
+  local box
+  box=$(drv box "$BOX" 120) || { echo "FAIL no error box after Başlat"; return 1; }
   shot error_box
-  check "error box text" "Invalid data type for 'SERVER'" "$(sed -n 's/^text|//p' <<<"$box")"
-  check "error box buttons" OK "$(sed -n 's/^buttons|//p' <<<"$box")"
-  check "error box icon" 1 "$(sed -n 's/^icon|//p' <<<"$box")"
-  drv answer "$BOX" OK 10 >/dev/null
-  drv gone "$BOX" 30 >/dev/null
-  sleep 1
-
+  check "error box text" "Invalid data type for 'SERVER'" "$(box_part "$box" text)"
+  check "error box buttons" OK "$(box_part "$box" buttons)"
+  check "error box icon" 1 "$(box_part "$box" icon)"
+  answer_box "$BOX" OK || { echo "FAIL the error box did not close"; return 1; }
   drv press "$WINDOW" row6.button1 >/dev/null
-  sleep 2
-  drv list "$WINDOW" >"$list" || { echo "FAIL the window does not answer after OK"; return 1; }
-  check "row 1 written before the error" "Bulundu" "$(control_text row1.field)"
-  check "row 4 untouched by the stopped run" "" "$(control_text row4.field)"
-  check "row 6 re-checked after OK" "Bulunamadı" "$(control_text row6.field)"
-  check "busy text still shown" 1 "$(shown BusyText)"
+  sleep 1
+  list_window || { echo "FAIL the window does not answer after OK"; return 1; }
+  check "row 1 written before the error" "Bulundu" "$(listed_text row1.field)"
+  check "row 13 untouched by the stopped run" "-" "$(listed_text row13.field)"
+  check "row 6 re-checked after OK" "Bulunamadı" "$(listed_text row6.field)"
+  check "busy text still shown" 1 "$(listed_shown BusyText)"
   shot window_after_error
   drv close "$WINDOW" >/dev/null
-  drv gone "$WINDOW" 30 >/dev/null && gone=1 || gone=0
-  check "the close box ends the program" 1 "$gone"
+  drv gone "$WINDOW" 60 >/dev/null && gone=1 || gone=0
+  check "the close box ends the window" 1 "$gone"
+  local rc
+  wait "$app_pid"
+  rc=$?
+  app_pid=""
+  check "the program ends normally" 0 "$rc"
 }
 
 # ---------------------------------------------------------------------------
-# One case at most twice: the first failure is named as a retry with its
-# output; a second one fails the ring.
-ring_failed=0 cases_passed=0 cases_failed=0
+# Each case's checks and time are printed in one piece when it ends (two
+# chains of cases print side by side); its outcome goes to a file.
 run_case() {  # run_case NAME FUNCTION
-  local name=$1 fn=$2 attempt log start rc
-  for attempt in 1 2; do
-    log="$out/logs/$fn.$attempt.log"
-    start=$SECONDS
-    ( failures=0; "$fn" || failures=$((failures + 1)); exit $((failures > 0)) ) >"$log" 2>&1
-    rc=$?
-    if [ $rc = 0 ]; then
-      sed 's/^/  /' "$log"
-      echo "ring32: ok   $name ($((SECONDS - start)) s$([ $attempt = 2 ] && echo ", on the retry"))"
-      cases_passed=$((cases_passed + 1))
-      return 0
+  local start=$SECONDS log="$logs/$2.log" block="$logs/$2.block"
+  failures=0
+  "$2" >"$log" 2>&1 || failures=$((failures + 1))
+  {
+    sed 's/^/  /' "$log"
+    if [ "$failures" = 0 ]; then
+      echo "ring32: ok   $1 ($((SECONDS - start)) s)"
+    else
+      echo "ring32: FAIL $1 ($((SECONDS - start)) s)"
     fi
-    if [ $attempt = 1 ]; then
-      echo "ring32: RETRY $name: the first attempt failed after $((SECONDS - start)) s; it said:"
-      sed 's/^/  | /' "$log"
-      # Wine's helpers may have died under qemu: make sure a wineserver is up.
-      "$WINESERVER" -p >/dev/null 2>&1
-    fi
-  done
-  sed 's/^/  /' "$log"
-  echo "ring32: FAIL $name (failed twice, $((SECONDS - start)) s the second time)"
-  cases_failed=$((cases_failed + 1))
-  ring_failed=1
+  } >"$block"
+  cat "$block"
+  [ "$failures" = 0 ] && echo ok >"$logs/$2.outcome" || echo failed >"$logs/$2.outcome"
 }
+run_chain() { local entry; for entry; do run_case "${entry%%|*}" "${entry##*|}"; done; }
 
-setup() {
-  local start=$SECONDS
-  xvfb_start || { echo "ring32: FAIL no virtual display"; return 1; }
-  start_tds || { echo "ring32: FAIL the TDS test server did not start"; return 1; }
-  wine_private_odbc "$out"
-  if ! make_prefix; then
-    echo "ring32: RETRY making the 32-bit prefix: the first attempt failed; wineboot said:"
-    sed 's/^/  | /' "$out/logs/wineboot.log" | tail -20
-    "$WINESERVER" -k >/dev/null 2>&1
-    "$WINESERVER" -w >/dev/null 2>&1
-    make_prefix || { echo "ring32: FAIL the 32-bit prefix could not be made twice"; return 1; }
-  fi
-  # A 64-bit prefix would have the 32-bit system folder beside its own.
-  [ -d "$WINEPREFIX/drive_c/windows/system32" ] && [ ! -e "$WINEPREFIX/drive_c/windows/syswow64" ] ||
-    { echo "ring32: FAIL the prefix is not a 32-bit one"; return 1; }
-  local how="natively"
-  [ -e /proc/sys/fs/binfmt_misc/qemu-i386 ] && how="through qemu-i386-static"
-  echo "ring32: 32-bit prefix made ($((SECONDS - start)) s); i386 code runs $how;" \
-    "display $DISPLAY; TDS test server on $TDS_ADDRESS"
-}
-
-ring_cases=(
-  "/check on a bare machine, as the 64-bit build (work in place)|case_bare"
-  "/check against the TDS test server through the 32-bit ODBC stack (work in place)|case_database"
-  "/check with the server flag stored as a number|case_numeric"
-  "the window: error box, still working after OK, restore shortcut|case_window"
+# The /check runs, in a folder of their own.
+check_cases=(
+  "/check on a bare machine|case_bare"
+  "/check /format json|case_json"
+  "/check against the TDS test server, the three connections side by side|case_database"
+  "/check against a silent address: the run's own deadline|case_silent"
 )
-setup || { echo "ring32: cases: 0 passed, ${#ring_cases[@]} failed"; exit 1; }
-for entry in "${ring_cases[@]}"; do run_case "${entry%%|*}" "${entry##*|}"; done
-echo "ring32: screenshots in $shots"
+# The window, one program for all of them, meanwhile.
+window_cases=(
+  "the window: a full run to the end against the test server|case_window_run"
+  "the window: a re-check of row 11|case_window_recheck"
+  "the window: Kur with the stub setup program|case_window_kur"
+  "the window: the restore shortcut|case_window_restore"
+  "the window: a button pressed during the run|case_window_press_during_run"
+)
+# Then the server flag stored as a number, which both meet.
+last_cases=(
+  "/check with the server flag stored as a number: the stopped run|case_stopped"
+  "the window: the error box of the stopped run, then the close box|case_window_error"
+)
+all_cases=("${check_cases[@]}" "${window_cases[@]}" "${last_cases[@]}")
+setup_start=$SECONDS
+if ! setup || ! desktop_up; then
+  echo "ring32: cases: 0 passed, ${#all_cases[@]} failed"
+  exit 1
+fi
+run_chain "${check_cases[@]}" &
+check_chain=$!
+run_chain "${window_cases[@]}"
+wait "$check_chain"
+run_chain "${last_cases[@]}"
+cases_passed=0 cases_failed=0
+for entry in "${all_cases[@]}"; do
+  if [ "$(cat "$logs/${entry##*|}.outcome" 2>/dev/null)" = ok ]; then
+    cases_passed=$((cases_passed + 1))
+  else
+    cases_failed=$((cases_failed + 1))
+  fi
+done
+echo "ring32: cases in $((SECONDS - setup_start)) s with the prefix; screenshots in $shots"
 echo "ring32: cases: $cases_passed passed, $cases_failed failed"
-exit $ring_failed
+[ "$cases_failed" = 0 ]

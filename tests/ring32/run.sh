@@ -1,69 +1,72 @@
 #!/usr/bin/env bash
-# The ring that runs the program we ship, the 32-bit Sihirbaz.exe, under the
-# 32-bit Wine loader: /check on a bare machine against the 64-bit build, /check
-# with a wrong registry value type, /check against the TDS test server through
-# the 32-bit ODBC stack, and the window (the error box on the path where
-# 32-bit exception unwinding differs, the restore shortcut, screenshots).
-# The cases that reach the database rows run the same check built with its
-# work in place (in_place_check.cpp says why).
+# The ring that runs the program we ship, the 32-bit Sihirbaz.exe, as Windows
+# runs it: every thread of it, under Debian's 32-bit Wine, in a small emulated
+# VM whose kernel executes i386 code natively (vm.sh says why and how).
 #   tests/ring32/run.sh BUILD_DIR
 # BUILD_DIR holds the trees that scripts/build makes: win32 (the shipped
-# program, in_place_check and a 32-bit e2e_driver), win64 (the 64-bit build, its e2e_driver,
-# the TDS test server and the Wine template). Screenshots and the logs of
-# every attempt go to BUILD_DIR/ring32.
+# program, a 32-bit e2e driver, stub setup program and desktop_ready) and
+# win64 (the 64-bit build, its driver, the TDS test server, the Wine template).
 #
-# Where the host cannot execute i386 code, the 32-bit side runs through
-# qemu-user (ns-run.sh): about 2.5 s per Wine process, and Wine's helper
-# processes sometimes die under qemu. So the ring is a few strong cases, one
-# prefix made once, one persistent wineserver; a case that fails is run once
-# more, and the retry is named; a case that fails twice fails the ring.
+# One VM boot for the whole ring (ring.sh runs inside it; the 32-bit prefix,
+# made there once, costs most). Meanwhile the 64-bit build makes, here, the
+# reports that the shipped program's must equal byte for byte (checks.sh
+# names the runs). Screenshots, reports and logs go to BUILD_DIR/ring32.
 set -uo pipefail
 here=$(cd "$(dirname "$0")" && pwd)
 build=$(cd "${1:?usage: run.sh BUILD_DIR}" && pwd)
 out="$build/ring32"
 started=$SECONDS
 
-for need in "$build/win32/Sihirbaz.exe" "$build/win32/in_place_check.exe" "$build/win32/e2e_driver.exe" \
-            "$build/win64/Sihirbaz.exe" \
-            "$build/win64/e2e/e2e_driver.exe" "$build/win64/host-tdsserver/tdsserver"; do
+for need in "$build/win32/Sihirbaz.exe" "$build/win32/e2e_driver.exe" \
+            "$build/win32/sqlexpr_stub.exe" "$build/win32/desktop_ready.exe" \
+            "$build/win64/Sihirbaz.exe" "$build/win64/e2e/e2e_driver.exe" \
+            "$build/win64/host-tdsserver/tdsserver"; do
   [ -f "$need" ] || { echo "ring32: $need was not built"; exit 1; }
 done
 rm -rf "$out"
 mkdir -p "$out/reference" "$out/logs" "$out/screenshots"
 
-# What the 64-bit build reports on the same machine, run as the Windows and
-# end-to-end rings run it (64-bit loader, a copy of their template prefix):
-# on a bare machine, and with the server flag stored as a number.
+# The 64-bit build's reports, run as the Windows and end-to-end rings run it
+# (64-bit loader, a copy of their template prefix, a TDS test server of its
+# own on this machine's loopback). reference/done or reference/failed says
+# when they are there; the ring inside the VM waits for one of them.
 reference64() {
   source "$here/../win/wine-env.sh"
+  source "$here/../lib/services.sh"
+  source "$here/checks.sh"
+  local ref="$out/reference" prefix name
   wine_make_template "$build/win64/wine-template"
-  local prefix
   prefix=$(mktemp -d "${TMPDIR:-/tmp}/velkor-ring32-ref.XXXXXX")
   # shellcheck disable=SC2064  # runs in a subshell: its exit cleans up
-  trap "WINEPREFIX='$prefix' '$WINESERVER_BIN' -k >/dev/null 2>&1
+  trap "tds_stop; WINEPREFIX='$prefix' '$WINESERVER_BIN' -k >/dev/null 2>&1
         WINEPREFIX='$prefix' '$WINESERVER_BIN' -w >/dev/null 2>&1; rm -rf '$prefix'" EXIT
   cp -a "$build/win64/wine-template/." "$prefix/"
   export WINEPREFIX="$prefix"
-  mkdir -p "$prefix/drive_c/Sihirbaz"
-  cp "$build/win64/Sihirbaz.exe" "$prefix/drive_c/Sihirbaz/Sihirbaz.exe"
+  check_dir="$prefix/drive_c/Sihirbaz"
+  mkdir -p "$check_dir"
+  cp "$build/win64/Sihirbaz.exe" "$check_dir/Sihirbaz.exe"
   wine_private_odbc "$prefix"
+  RING_WINE=$WINE_BIN RING_DRIVER="$build/win64/e2e/e2e_driver.exe" RING_REG_VIEW=/reg:32
+  SA_PASSWORD="Sa;pw=1 x$RANDOM$RANDOM"
+  APP_PASSWORD="App pw;Data Source=x$RANDOM$RANDOM"
+  WRONG_PASSWORD="Wrong;sa $RANDOM$RANDOM"
+  ring_tds_start "$build/win64/host-tdsserver/tdsserver" "$prefix/tds" || return 1
   "$WINESERVER_BIN" -p >/dev/null 2>&1
-  local ref="$out/reference" exe='C:\Sihirbaz\Sihirbaz.exe'
-  timeout -k 5 120 "$WINE_BIN" "$build/win64/e2e/e2e_driver.exe" run 90 "Z:${ref//\//\\}\\bare.exit" \
-    "$exe" /check >"$ref/bare.out" 2>"$ref/bare.err" || return 1
-  timeout -k 5 60 "$WINE_BIN" reg add \
-    'HKLM\SOFTWARE\Microsoft\Windows\CurrentVersion\App Management\ARPCache\ZUV' \
-    /v SERVER /t REG_DWORD /d 1 /f /reg:32 >/dev/null 2>&1 || return 1
-  timeout -k 5 120 "$WINE_BIN" "$build/win64/e2e/e2e_driver.exe" run 90 "Z:${ref//\//\\}\\numeric.exit" \
-    "$exe" /check >"$ref/numeric.out" 2>"$ref/numeric.err" || return 1
+  for name in $CHECK_RUNS; do
+    check_run "$name" "$ref" >"$ref/$name.log" 2>&1 || return 1
+  done
 }
-if ! (reference64); then
-  echo "ring32: FAIL the 64-bit build's reports could not be made (see $out/reference)"
-  exit 1
-fi
-echo "ring32: the 64-bit build's reports made ($((SECONDS - started)) s)"
+( if (reference64); then touch "$out/reference/done"; else touch "$out/reference/failed"; fi ) &
+reference_pid=$!
+trap 'kill "$reference_pid" 2>/dev/null' EXIT
 
-"$here/ns-run.sh" bash "$here/ring.sh" "$build" "$out"
+# The whole ring, boot to power-off, is given 20 minutes at most.
+"$here/vm.sh" "$out" 1200 bash "$here/ring.sh" "$build" "$out"
 rc=$?
+wait "$reference_pid"
+if [ ! -s "$out/vm-status" ]; then
+  echo "ring32: FAIL the VM did not run the ring to its end (status $rc; see $out/vm-console.txt)"
+  echo "ring32: cases: 0 passed, 1 failed"
+fi
 echo "ring32: $([ $rc = 0 ] && echo passed || echo FAILED) in $((SECONDS - started)) s"
 exit $rc

@@ -1,0 +1,7 @@
+# A stub standing in for the SQL Server Express setup program, for the tests of
+# the installer button: the 64-bit tree's serves the Windows and end-to-end
+# tests, the 32-bit tree's the shipped program in tests/ring32 (a 32-bit
+# prefix runs no 64-bit program). SQLEXPR.cpp says what it records.
+add_executable(sqlexpr_stub ${CMAKE_CURRENT_LIST_DIR}/SQLEXPR.cpp)
+target_compile_definitions(sqlexpr_stub PRIVATE ${WIN_DEFS})
+target_link_options(sqlexpr_stub PRIVATE ${WIN_STATIC} -municode)
