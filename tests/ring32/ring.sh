@@ -26,7 +26,10 @@ RING_WINE=/usr/lib/wine/wine RING_DRIVER="$bin/e2e_driver.exe" RING_REG_VIEW=""
 export WINESERVER=/usr/lib/wine/wineserver64
 export WINEARCH=win32 WINEPREFIX=/tmp/ring32-prefix
 # No menu entries for a throwaway prefix: one process less at every start.
-export WINEDLLOVERRIDES="$WINEDLLOVERRIDES;winemenubuilder.exe=d"
+# No debugger: a program that crashes ends at once, with Wine's line about
+# the fault on its standard error, instead of waiting in winedbg for the
+# case's time limit.
+export WINEDLLOVERRIDES="$WINEDLLOVERRIDES;winemenubuilder.exe=d;winedbg.exe=d"
 export FREETDS_ODBC_DRIVER=/usr/lib/i386-linux-gnu/odbc/libtdsodbc.so
 # The /check runs and the window run side by side, each program in a folder
 # of its own with its own settings and its own test server (each server's

@@ -61,12 +61,14 @@ reference_pid=$!
 trap 'kill "$reference_pid" 2>/dev/null' EXIT
 
 # The whole ring, boot to power-off, is given 20 minutes at most.
-"$here/vm.sh" "$out" 1200 bash "$here/ring.sh" "$build" "$out"
+"$here/vm.sh" "$out" "${RING32_LIMIT:-1200}" bash "$here/ring.sh" "$build" "$out"
 rc=$?
 wait "$reference_pid"
 if [ ! -s "$out/vm-status" ]; then
+  # The cases that ended count as they ended; the rest of the ring as one failure.
   echo "ring32: FAIL the VM did not run the ring to its end (status $rc; see $out/vm-console.txt)"
-  echo "ring32: cases: 0 passed, 1 failed"
+  echo "ring32: cases: $(grep -c '^ring32: ok ' "$out/vm-output.txt") passed," \
+    "$(($(grep -c '^ring32: FAIL ' "$out/vm-output.txt") + 1)) failed"
 fi
 echo "ring32: $([ $rc = 0 ] && echo passed || echo FAILED) in $((SECONDS - started)) s"
 exit $rc
