@@ -16,9 +16,14 @@ TDS_ADDRESS=127.0.0.232
 SILENT_ADDRESS=127.0.0.233
 ZUV_KEY='HKLM\SOFTWARE\Microsoft\Windows\CurrentVersion\App Management\ARPCache\ZUV'
 CHECK_EXE='C:\Sihirbaz\Sihirbaz.exe'
+# The console twin beside it, and both programs as the release signs them
+# (the sourcing script puts them in signed\; the 64-bit reference, which has
+# no signed build, puts its own there, so the two meet the same folder).
+CONSOLE_EXE='C:\Sihirbaz\Sihirbaz.com'
+SIGNED_EXE='C:\Sihirbaz\signed\Sihirbaz.exe' SIGNED_CONSOLE_EXE='C:\Sihirbaz\signed\Sihirbaz.com'
 # The order in which the reference makes them; the ring runs them in the same
 # order, so that what one leaves (the registry value) is what the next meets.
-CHECK_RUNS="bare json connected wrong_sa wrong_app silent stopped"
+CHECK_RUNS="bare json connected wrong_sa wrong_app silent console signed signed_console stopped"
 
 windows_path() { printf 'Z:%s' "${1//\//\\}"; }
 
@@ -61,7 +66,7 @@ server_flag_is_a_number() {
 # JSON one), the whole exit code in DEST/NAME.exit (a Linux exit status keeps
 # 8 bits only), what else it printed in DEST/NAME.err. 1 when it did not end.
 check_run() {  # check_run NAME DEST
-  local name=$1 dest=$2 args=()
+  local name=$1 dest=$2 args=() exe=$CHECK_EXE
   case $name in
     bare) no_settings "$check_dir" ;;
     json) no_settings "$check_dir"; args=(/format json /out 'C:\Sihirbaz\report.json') ;;
@@ -69,6 +74,9 @@ check_run() {  # check_run NAME DEST
     wrong_sa) settings "$check_dir" "$WRONG_PASSWORD" "$APP_PASSWORD" "$TDS_ADDRESS" ;;
     wrong_app) settings "$check_dir" "$SA_PASSWORD" "$WRONG_PASSWORD" "$TDS_ADDRESS" ;;
     silent) settings "$check_dir" "$SA_PASSWORD" "$APP_PASSWORD" "$SILENT_ADDRESS" ;;
+    console) settings "$check_dir" "$SA_PASSWORD" "$APP_PASSWORD" "$TDS_ADDRESS"; exe=$CONSOLE_EXE ;;
+    signed) no_settings "$check_dir/signed"; exe=$SIGNED_EXE ;;
+    signed_console) no_settings "$check_dir/signed"; exe=$SIGNED_CONSOLE_EXE ;;
     stopped)
       no_settings "$check_dir"
       server_flag_is_a_number "$dest/$name.reg" || { echo "FAIL reg add did not succeed"; return 1; } ;;
@@ -76,7 +84,7 @@ check_run() {  # check_run NAME DEST
   esac
   rm -f "$dest/$name.exit" "$check_dir/report.json"
   timeout -k 5 180 "$RING_WINE" "$RING_DRIVER" run 150 "$(windows_path "$dest/$name.exit")" \
-    "$CHECK_EXE" /check "${args[@]}" </dev/null >"$dest/$name.out" 2>"$dest/$name.err"
+    "$exe" /check "${args[@]}" </dev/null >"$dest/$name.out" 2>"$dest/$name.err"
   [ -s "$dest/$name.exit" ] || { echo "FAIL /check ($name) did not finish"; cat "$dest/$name.err"; return 1; }
   [ ! -e "$check_dir/report.json" ] || mv "$check_dir/report.json" "$dest/$name.json"
 }

@@ -17,8 +17,11 @@ source "$here/checks.sh"           # the /check runs, as the reference made them
 # file mapped from a 9p share has been seen to read as zeros).
 bin=/tmp/ring32-bin
 mkdir -p "$bin"
-cp "$build/win32/Sihirbaz.exe" "$build/win32/e2e_driver.exe" "$build/win32/sqlexpr_stub.exe" \
-  "$build/win32/desktop_ready.exe" "$build/win64/host-tdsserver/tdsserver" "$bin/"
+mkdir -p "$bin/signed"
+cp "$build/win32/Sihirbaz.exe" "$build/win32/Sihirbaz.com" "$build/win32/e2e_driver.exe" \
+  "$build/win32/sqlexpr_stub.exe" "$build/win32/desktop_ready.exe" \
+  "$build/win64/host-tdsserver/tdsserver" "$bin/"
+cp "$build/release/signed/Sihirbaz.exe" "$build/release/signed/Sihirbaz.com" "$bin/signed/"
 
 # The 32-bit loader, named directly, served by the 64-bit wineserver; the
 # prefix in the VM's memory too.
@@ -190,7 +193,9 @@ setup() {
   [ -d "$WINEPREFIX/drive_c/windows/system32" ] && [ ! -e "$WINEPREFIX/drive_c/windows/syswow64" ] ||
     { echo "ring32: FAIL the prefix is not a 32-bit one"; return 1; }
   mkdir -p "$check_dir" "$window_dir"
-  cp "$bin/Sihirbaz.exe" "$check_dir/Sihirbaz.exe"
+  mkdir -p "$check_dir/signed"
+  cp "$bin/Sihirbaz.exe" "$bin/Sihirbaz.com" "$check_dir/"
+  cp "$bin/signed/Sihirbaz.exe" "$bin/signed/Sihirbaz.com" "$check_dir/signed/"
   cp "$bin/Sihirbaz.exe" "$window_dir/Sihirbaz.exe"
   echo "ring32: 32-bit prefix made ($((SECONDS - setup_start)) s); $(uname -m) kernel $(uname -r)," \
     "i386 code runs natively; display $DISPLAY; TDS test servers on $TDS_ADDRESS, $WINDOW_TDS_ADDRESS"
@@ -228,6 +233,37 @@ case_bare() {
   bare_seconds=$((SECONDS - start))
   check "thirteen rows reported" 13 "$(row_count bare)"
   same_as_64_bit bare
+}
+
+# The console twin against the test server: the three connections side by
+# side in it too, and its report and exit code those of the window program's
+# run on the same machine (case_database's "connected") and of the 64-bit
+# twin's.
+case_console() {
+  check_run console "$out" || return 1
+  same_as_64_bit console
+  if [ -s "$out/connected.out" ]; then
+    if cmp -s "$out/connected.out" "$out/console.out"; then
+      echo "ok   console: report byte for byte Sihirbaz.exe's"
+    else
+      echo "FAIL console: report differs from Sihirbaz.exe's on the same machine:"
+      diff <(tr -d '\r' <"$out/connected.out") <(tr -d '\r' <"$out/console.out") | sed 's/^/     /'
+      failures=$((failures + 1))
+    fi
+    check "console: exit code Sihirbaz.exe's" "$(exit_of connected)" "$(exit_of console)"
+  else
+    echo "FAIL console: Sihirbaz.exe's connected report is missing"
+    failures=$((failures + 1))
+  fi
+}
+
+# Both programs as the release signs them (an Authenticode signature appended
+# to the file): they load and run the check as the unsigned ones do.
+case_signed() {
+  check_run signed "$out" || return 1
+  same_as_64_bit signed
+  check_run signed_console "$out" || return 1
+  same_as_64_bit signed_console
 }
 
 case_json() {
@@ -491,6 +527,8 @@ check_cases=(
   "/check /format json|case_json"
   "/check against the TDS test server, the three connections side by side|case_database"
   "/check against a silent address: the run's own deadline|case_silent"
+  "Sihirbaz.com /check against the TDS test server|case_console"
+  "/check of both programs as the release signs them|case_signed"
 )
 # The window, one program for all of them, meanwhile.
 window_cases=(

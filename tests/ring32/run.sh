@@ -4,8 +4,10 @@
 # VM whose kernel executes i386 code natively (vm.sh says why and how).
 #   tests/ring32/run.sh BUILD_DIR
 # BUILD_DIR holds the trees that scripts/build makes: win32 (the shipped
-# program, a 32-bit e2e driver, stub setup program and desktop_ready) and
-# win64 (the 64-bit build, its driver, the TDS test server, the Wine template).
+# programs Sihirbaz.exe and Sihirbaz.com, a 32-bit e2e driver, stub setup
+# program and desktop_ready) and win64 (the 64-bit build, its driver, the TDS
+# test server, the Wine template); and release/signed, both programs as
+# tests/release/run.sh signed them.
 #
 # One VM boot for the whole ring (ring.sh runs inside it; the 32-bit prefix,
 # made there once, costs most). Meanwhile the 64-bit build makes, here, the
@@ -17,11 +19,13 @@ build=$(cd "${1:?usage: run.sh BUILD_DIR}" && pwd)
 out="$build/ring32"
 started=$SECONDS
 
-for need in "$build/win32/Sihirbaz.exe" "$build/win32/e2e_driver.exe" \
+for need in "$build/win32/Sihirbaz.exe" "$build/win32/Sihirbaz.com" \
+            "$build/release/signed/Sihirbaz.exe" "$build/release/signed/Sihirbaz.com" \
+            "$build/win32/e2e_driver.exe" \
             "$build/win32/sqlexpr_stub.exe" "$build/win32/desktop_ready.exe" \
-            "$build/win64/Sihirbaz.exe" "$build/win64/e2e/e2e_driver.exe" \
+            "$build/win64/Sihirbaz.exe" "$build/win64/Sihirbaz.com" "$build/win64/e2e/e2e_driver.exe" \
             "$build/win64/host-tdsserver/tdsserver"; do
-  [ -f "$need" ] || { echo "ring32: $need was not built"; exit 1; }
+  [ -f "$need" ] || { echo "ring32: $need was not built (the signed programs: tests/release/run.sh)"; exit 1; }
 done
 rm -rf "$out"
 mkdir -p "$out/reference" "$out/logs" "$out/screenshots"
@@ -44,7 +48,9 @@ reference64() {
   export WINEPREFIX="$prefix"
   check_dir="$prefix/drive_c/Sihirbaz"
   mkdir -p "$check_dir"
-  cp "$build/win64/Sihirbaz.exe" "$check_dir/Sihirbaz.exe"
+  mkdir -p "$check_dir/signed"
+  cp "$build/win64/Sihirbaz.exe" "$build/win64/Sihirbaz.com" "$check_dir/"
+  cp "$build/win64/Sihirbaz.exe" "$build/win64/Sihirbaz.com" "$check_dir/signed/"
   wine_private_odbc "$prefix"
   RING_WINE=$WINE_BIN RING_DRIVER="$build/win64/e2e/e2e_driver.exe" RING_REG_VIEW=/reg:32
   SA_PASSWORD="Sa;pw=1 x$RANDOM$RANDOM"
