@@ -136,18 +136,22 @@ wait_for_reference() {
   echo "FAIL the 64-bit build's reports are missing (see $out/reference)"
   return 1
 }
+# The report and the whole exit code of the check NAME as those of the run
+# WANT, whose files are in DIR: byte for byte, or a FAIL with the difference.
+same_report() {  # same_report NAME WANT DIR WHOSE
+  if cmp -s "$3/$2.out" "$out/$1.out"; then
+    echo "ok   $1: report byte for byte $4"
+  else
+    echo "FAIL $1: report differs from $4:"
+    diff <(tr -d '\r' <"$3/$2.out" 2>/dev/null) <(tr -d '\r' <"$out/$1.out") | sed 's/^/     /'
+    failures=$((failures + 1))
+  fi
+  check "$1: exit code $4" "$(tr -dc 0-9 <"$3/$2.exit" 2>/dev/null)" "$(exit_of "$1")"
+}
 # The report and the whole exit code of the check NAME, as the 64-bit build's.
 same_as_64_bit() {  # same_as_64_bit NAME
   wait_for_reference || return 1
-  local ref="$out/reference"
-  if cmp -s "$ref/$1.out" "$out/$1.out"; then
-    echo "ok   $1: report byte for byte the 64-bit build's"
-  else
-    echo "FAIL $1: report differs from the 64-bit build's:"
-    diff <(tr -d '\r' <"$ref/$1.out") <(tr -d '\r' <"$out/$1.out") | sed 's/^/     /'
-    failures=$((failures + 1))
-  fi
-  check "$1: exit code the 64-bit build's" "$(tr -dc 0-9 <"$ref/$1.exit")" "$(exit_of "$1")"
+  same_report "$1" "$1" "$out/reference" "the 64-bit build's"
 }
 exit_of() { tr -dc 0-9 <"$out/$1.exit"; }
 row_outcome() {  # row_outcome NAME N: pass, fail, info or not run
@@ -235,26 +239,13 @@ case_bare() {
   same_as_64_bit bare
 }
 
-# The console twin against the test server: the three connections side by
-# side in it too, and its report and exit code those of the window program's
-# run on the same machine (case_database's "connected") and of the 64-bit
-# twin's.
+# The console twin against the test server: its report and exit code those
+# of Sihirbaz.exe's run on the same machine (case_database's "connected") and
+# of the 64-bit twin's.
 case_console() {
   check_run console "$out" || return 1
   same_as_64_bit console
-  if [ -s "$out/connected.out" ]; then
-    if cmp -s "$out/connected.out" "$out/console.out"; then
-      echo "ok   console: report byte for byte Sihirbaz.exe's"
-    else
-      echo "FAIL console: report differs from Sihirbaz.exe's on the same machine:"
-      diff <(tr -d '\r' <"$out/connected.out") <(tr -d '\r' <"$out/console.out") | sed 's/^/     /'
-      failures=$((failures + 1))
-    fi
-    check "console: exit code Sihirbaz.exe's" "$(exit_of connected)" "$(exit_of console)"
-  else
-    echo "FAIL console: Sihirbaz.exe's connected report is missing"
-    failures=$((failures + 1))
-  fi
+  same_report console connected "$out" "Sihirbaz.exe's on the same machine"
 }
 
 # Both programs as the release signs them (an Authenticode signature appended
