@@ -135,6 +135,31 @@ e2e_start_report() {
   fi
 }
 
+# `reg add KEY ARGS... /f` in the registry's 32-bit view, the program's own;
+# a refusal ends the scenario.
+reg_add() {  # reg_add KEY ARGS...
+  wine_to_file 60 reg add "$@" /f /reg:32
+  [ "$wine_rc" = 0 ] || { cat "$wine_output"; echo "FAIL reg add $1 ended with $wine_rc"; exit 1; }
+}
+
+# The product installed as every check finds it: its keys, SQL Server's
+# registration, the executable and database files in C:\Sihirbaz\App\, and
+# ACILIS.INI naming the test server at ADDRESS (SIHIRBAZ.INI is the
+# scenario's own).
+e2e_installed_product() {  # e2e_installed_product ADDRESS
+  local arp='HKLM\SOFTWARE\Microsoft\Windows\CurrentVersion\App Management\ARPCache'
+  reg_add "$arp\\ZUV" /v SERVER /t REG_SZ /d 1
+  reg_add "$arp\\VELKOR" /v Path /t REG_SZ /d 'C:\Sihirbaz\App\'
+  reg_add 'HKCU\KAVRISOV2'
+  reg_add 'HKCR\Installer\Products\C7949F0B4B256864E837478D66BBFD95' /v ProductName /t REG_SZ \
+    /d 'Microsoft SQL Server 2005 (SQLEXPRESS)'
+  mkdir -p "$app_dir/App/Data"
+  : >"$app_dir/App/VELKOR.EXE"
+  : >"$app_dir/App/Data/VELKOR_Data.mdf"
+  : >"$app_dir/App/Data/VELKOR_Log.ldf"
+  printf '[BAGLANTI_STRINGI]\r\nSERVER=%s\r\n' "$1" >"$app_dir/ACILIS.INI"
+}
+
 # The display's scale the programs started from now on see: the prefix's
 # system DPI, HKCU\Control Panel\Desktop\LogPixels, which Wine 8 reads at
 # each program's start (without it, HKLM\System\CurrentControlSet\Hardware

@@ -19,10 +19,6 @@ arp='HKLM\SOFTWARE\Microsoft\Windows\CurrentVersion\App Management\ARPCache'
 product='HKCR\Installer\Products\C7949F0B4B256864E837478D66BBFD95'
 read_only='D:P(D;;SDWDWO;;;WD)(A;;KR;;;WD)'
 
-reg_add() {
-  wine_to_file 60 reg add "$@" /f /reg:32
-  [ "$wine_rc" = 0 ] || { cat "$wine_output"; echo "FAIL reg add $1 ended with $wine_rc"; exit 1; }
-}
 keys() {
   wine_to_file 60 "$KEY_RIGHTS" "$@"
   cat "$wine_output"

@@ -61,21 +61,7 @@ twins "bare, JSON to a file" /check /format json /out FILE
 printf 'account sa\npassword_env VELKOR_E2E_SA\nallow *\naccount velkor_app\npassword_env VELKOR_E2E_APP\nallow VELKOR\ndatabase master\ndatabase tempdb\ndatabase VELKOR\n' |
   tds_config
 e2e_tds_start "$address"
-arp='HKLM\SOFTWARE\Microsoft\Windows\CurrentVersion\App Management\ARPCache'
-reg_add() {
-  wine_to_file 60 reg add "$@" /f /reg:32
-  [ "$wine_rc" = 0 ] || { cat "$wine_output"; echo "FAIL reg add $1 ended with $wine_rc"; exit 1; }
-}
-reg_add "$arp\\ZUV" /v SERVER /t REG_SZ /d 1
-reg_add "$arp\\VELKOR" /v Path /t REG_SZ /d 'C:\Sihirbaz\App\'
-reg_add 'HKCU\KAVRISOV2'
-reg_add 'HKCR\Installer\Products\C7949F0B4B256864E837478D66BBFD95' /v ProductName /t REG_SZ \
-  /d 'Microsoft SQL Server 2005 (SQLEXPRESS)'
-mkdir -p "$app_dir/App/Data"
-: >"$app_dir/App/VELKOR.EXE"
-: >"$app_dir/App/Data/VELKOR_Data.mdf"
-: >"$app_dir/App/Data/VELKOR_Log.ldf"
-printf '[BAGLANTI_STRINGI]\r\nSERVER=%s\r\n' "$address" >"$app_dir/ACILIS.INI"
+e2e_installed_product "$address"
 printf '[AYARLAR]\r\nSaPassword=%s\r\nAppLogin=velkor_app\r\nAppPassword=%s\r\n' \
   "$VELKOR_E2E_SA" "$VELKOR_E2E_APP" >"$app_dir/SIHIRBAZ.INI"
 
