@@ -43,17 +43,9 @@ int StartWindowProgram() {
   if (!CreateProcessW(program.c_str(), buffer.data(), nullptr, nullptr, FALSE, 0, nullptr,
                       nullptr, &startup, &process)) {
     const DWORD error = GetLastError();
-    const std::wstring text = L"Cannot start " + program + L": " +
-                              Wide(velkor::platform::win32::SystemErrorText(error)) + L"\r\n";
-    DWORD written = 0;
-    const HANDLE err = GetStdHandle(STD_ERROR_HANDLE);
-    DWORD mode = 0;
-    if (GetConsoleMode(err, &mode)) {
-      WriteConsoleW(err, text.data(), static_cast<DWORD>(text.size()), &written, nullptr);
-    } else {
-      const std::string bytes = velkor::platform::win32::Narrow(text);
-      WriteFile(err, bytes.data(), static_cast<DWORD>(bytes.size()), &written, nullptr);
-    }
+    velkor::ui::win32::WriteStandardError(
+        "Cannot start " + velkor::platform::win32::Narrow(program) + ": " +
+        velkor::platform::win32::SystemErrorText(error) + "\r\n");
     return static_cast<int>(velkor::ui::kUsageExitCode);
   }
   CloseHandle(process.hThread);
