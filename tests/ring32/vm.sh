@@ -13,6 +13,10 @@
 #   - this machine's root file system, read-only (9p), so every path (the
 #     build, the sources, the 32-bit Wine) is where it is here; fresh tmpfs on
 #     /tmp, /run, /root, /var/tmp and /dev/shm; WORKDIR itself read-write;
+#   - this checkout (the folder holding tests/ring32) and each folder named
+#     in VM_KEEP (space-separated), read-only, where they are here even under
+#     one of those fresh tmpfs mounts: a clone in /tmp or in root's home is
+#     seen as it is;
 #   - root, bash, the working directory WORKDIR, a minimal environment;
 #   - no network but its own loopback: start any display or server inside.
 # Its output goes, as it comes, to WORKDIR/vm-output.txt and to our standard
@@ -34,10 +38,20 @@ work=$(cd "${1:?usage: vm.sh WORKDIR SECONDS COMMAND [ARG...]}" && pwd)
 limit=${2:?usage: vm.sh WORKDIR SECONDS COMMAND [ARG...]}
 shift 2
 [ $# -gt 0 ] || { echo "usage: vm.sh WORKDIR SECONDS COMMAND [ARG...]" >&2; exit 2; }
-case $work in
-  *[!A-Za-z0-9/._+-]*) echo "vm: WORKDIR must be a plain path (it goes on the kernel's command line): $work" >&2
-                       exit 2 ;;
-esac
+# The folders shown again over the fresh tmpfs mounts: this checkout and
+# VM_KEEP's, each by its real path.
+checkout=$(cd "$(dirname "$0")/../.." && pwd -P)
+keep=$checkout
+for folder in ${VM_KEEP:-}; do
+  [ -d "$folder" ] || { echo "vm: VM_KEEP names no folder: $folder" >&2; exit 2; }
+  keep="$keep:$(cd "$folder" && pwd -P)"
+done
+for path in "$work" ${keep//:/ }; do
+  case $path in
+    *[!A-Za-z0-9/._+-]*) echo "vm: $path must be a plain path (it goes on the kernel's command line)" >&2
+                         exit 2 ;;
+  esac
+done
 
 kernel=$(ls /boot/vmlinuz-*-amd64 2>/dev/null | sort -V | tail -n 1)
 [ -n "$kernel" ] || { echo "vm: no /boot/vmlinuz-*-amd64 (linux-image-amd64)" >&2; exit 2; }
@@ -82,6 +96,11 @@ share=trans=virtio,version=9p2000.L,msize=262144
 rootcache=$($B sed -n 's/.* velkor.rootcache=\([^ ]*\).*/\1/p' /proc/cmdline)
 R=/newroot
 $B mount -t 9p -o $share,cache=$rootcache,ro hostroot $R || { echo "vm: the root share did not mount"; $B poweroff -f; }
+# A second view of the root share, without the mounts made over it below:
+# the folders to keep are bound back from it.
+$B mkdir -p /host
+$B mount -o bind $R /host
+keep=$($B sed -n 's/.* velkor.keep=\([^ ]*\).*/\1/p' /proc/cmdline)
 $B mount -t proc proc $R/proc
 $B mount -t sysfs sys $R/sys
 $B mount -t devtmpfs dev $R/dev
@@ -93,7 +112,12 @@ $B ln -s /proc/self/fd $R/dev/fd
 for n in 0:stdin 1:stdout 2:stderr; do $B ln -s /proc/self/fd/${n%%:*} $R/dev/${n#*:}; done
 for d in tmp run root var/tmp; do $B mount -t tmpfs tmpfs $R/$d; done
 $B chmod 1777 $R/tmp $R/var/tmp $R/dev/shm
-# After the tmpfs mounts, so that a work folder under one of them is not hidden.
+# After the tmpfs mounts, so that a folder under one of them is not hidden;
+# the work folder last, since it may lie inside a kept one.
+for k in $(echo "$keep" | $B tr ':' ' '); do
+  $B mkdir -p $R$k
+  $B mount -o bind /host$k $R$k || echo "vm: $k could not be kept"
+done
 $B mkdir -p $R$work
 $B mount -t 9p -o $share,cache=mmap work $R$work || { echo "vm: the work share did not mount"; $B poweroff -f; }
 $B ip link set lo up 2>/dev/null || $B ifconfig lo 127.0.0.1 up
@@ -145,11 +169,12 @@ rm -f "$work/vm-status"
 # kernel, and with four-level paging the kernel runs as on any ordinary PC.
 # Memory and processors: the prefix lives in the machine's /tmp (tmpfs), and
 # Wine runs several processes at once (its server, the desktop, the program
-# and the driver).
+# and the driver); up to four processors, no more than this machine has
+# (each is a thread here).
 qemu-system-x86_64 -accel tcg,thread=multi -cpu max,-smap,-smep,-umip,-la57 \
-  -m "${VM_MEMORY_MB:-4096}" -smp "${VM_CPUS:-4}" -nic none -nographic -no-reboot \
+  -m "${VM_MEMORY_MB:-4096}" -smp "${VM_CPUS:-$(($(nproc) < 4 ? $(nproc) : 4))}" -nic none -nographic -no-reboot \
   -kernel "$kernel" -initrd "$initrd" \
-  -append "console=ttyS0 panic=-1 quiet velkor.work=$work velkor.rootcache=${VM_ROOT_CACHE:-mmap}" \
+  -append "console=ttyS0 panic=-1 quiet velkor.work=$work velkor.keep=$keep velkor.rootcache=${VM_ROOT_CACHE:-mmap}" \
   -virtfs local,path=/,mount_tag=hostroot,security_model=none,readonly=on,multidevs=remap \
   -virtfs local,path="$work",mount_tag=work,security_model=none \
   </dev/null >"$work/vm-console.txt" 2>&1 &
