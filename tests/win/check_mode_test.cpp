@@ -87,9 +87,11 @@ HANDLE OutputFile(const std::wstring& path) {
 
 std::string ReadFileBytes(const std::string& path);
 
-// `stdout_handle`, when given, is the program's standard output instead of a file.
+// `stdout_handle`, when given, is the program's standard output instead of a file;
+// `creation` adds CreateProcess flags (CREATE_NEW_CONSOLE: a console of its own).
 Finished RunProgram(const std::string& exe, const std::string& args,
-                    HANDLE stdout_handle = INVALID_HANDLE_VALUE, bool own_stdout = true) {
+                    HANDLE stdout_handle = INVALID_HANDLE_VALUE, bool own_stdout = true,
+                    DWORD creation = 0) {
   Finished result;
   wchar_t temp[MAX_PATH + 1];
   GetTempPathW(MAX_PATH + 1, temp);
@@ -105,7 +107,8 @@ Finished RunProgram(const std::string& exe, const std::string& args,
   PROCESS_INFORMATION pi{};
   std::wstring line = L"\"" + W(exe) + L"\" " + W(args);
   const BOOL started =
-      CreateProcessW(nullptr, line.data(), nullptr, nullptr, TRUE, 0, nullptr, nullptr, &si, &pi);
+      CreateProcessW(nullptr, line.data(), nullptr, nullptr, TRUE, creation, nullptr, nullptr, &si,
+                     &pi);
   if (own_stdout) CloseHandle(out);
   CloseHandle(err);
   EXPECT_TRUE(started) << GetLastError();
@@ -284,18 +287,33 @@ TEST_F(CheckMode, CopyReportMenuItemPutsTheRowsOnTheClipboard) {
 }
 
 
+// The files (not folders) in a folder.
+std::vector<std::string> FilesIn(const std::string& folder) {
+  std::vector<std::string> names;
+  WIN32_FIND_DATAW found;
+  const HANDLE search = FindFirstFileW(W(folder + "*").c_str(), &found);
+  if (search == INVALID_HANDLE_VALUE) return names;
+  do {
+    if (!(found.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY)) names.push_back(U(found.cFileName));
+  } while (FindNextFileW(search, &found));
+  FindClose(search);
+  return names;
+}
+
 // ---- Exit codes as a batch file reads them ---------------------------------
 
 // What a deployer's batch file sees after the check: the code in
 // %ERRORLEVEL% and whether "if errorlevel 1" (1 or more) took it for a
-// failure. Run through the system's cmd.exe.
+// failure. Run through the system's cmd.exe, in a console of its own when
+// asked (as a batch file double-clicked or started at a prompt has one; this
+// test program has none under Wine).
 struct BatchView {
   std::string code;
   std::string errorlevel_1;
 };
 
 BatchView ThroughBatchFile(const ScratchFolder& dir, const std::string& exe,
-                           const std::string& args) {
+                           const std::string& args, bool own_console = false) {
   EXPECT_TRUE(dir.MakeFile("check.bat", "@echo off\r\n\"" + exe + "\" " + args +
                                             "\r\n"
                                             "echo code=%ERRORLEVEL%\r\n"
@@ -304,7 +322,8 @@ BatchView ThroughBatchFile(const ScratchFolder& dir, const std::string& exe,
   wchar_t system[MAX_PATH];
   GetSystemDirectoryW(system, MAX_PATH);
   const auto run = RunProgram(U(std::wstring(system) + L"\\cmd.exe"),
-                              "/c \"" + dir.path() + "check.bat\"");
+                              "/c \"" + dir.path() + "check.bat\"", INVALID_HANDLE_VALUE, true,
+                              own_console ? CREATE_NEW_CONSOLE : 0);
   BatchView view;
   for (const char* key : {"code=", "errorlevel1="}) {
     const auto at = run.out.find(key);
@@ -322,6 +341,7 @@ TEST_P(EitherProgram, ExitCodesReadRightInABatchFile) {
     bool numeric_flag;  // the server flag stored as a number: the run stops
     std::string args;
     const char* code;
+    bool console = false;  // the batch file in a console of its own
   } cases[] = {
       {"nothing installed: rows 1-3, 5-13", false, "/check", "8183"},
       {"an error stopped the run: 2^13 + rows 2, 3, 5-13", true, "/check", "16374"},
@@ -329,14 +349,28 @@ TEST_P(EitherProgram, ExitCodesReadRightInABatchFile) {
        "/check /out \"" + dir_.path() + "no such folder\\r.txt\"", "24567"},
       {"usage error: 2^15 alone", false, "/bogus", "32768"},
       {"usage error with /check", false, "/check /out", "32768"},
+      // A device takes the report as it is (no rename): the code of the
+      // run without /out.
+      {"/out NUL: the code without /out", false, "/check /out NUL", "8183"},
+      {"/out nul: with a colon", false, "/check /out nul:", "8183"},
+      {"/out NUL.txt in a folder: the device", false,
+       "/check /out \"" + dir_.path() + "NUL.txt\"", "8183"},
+      {"/out CON: the batch file's console", false, "/check /out CON", "8183", true},
+      {"/out CON without a console: not written", false, "/check /out CON", "24567"},
+      {"/out NUL after a stopped run", true, "/check /out NUL", "16374"},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.name);
     ClearProduct();
     if (c.numeric_flag) SetDword(HKEY_LOCAL_MACHINE, std::wstring(kArp) + L"\\ZUV", L"SERVER", 1);
-    const auto seen = ThroughBatchFile(dir_, exe_, c.args);
+    const auto seen = ThroughBatchFile(dir_, exe_, c.args, c.console);
     EXPECT_EQ(seen.code, c.code);
     EXPECT_EQ(seen.errorlevel_1, "yes");
+    // Nothing written beside a device's name, nor a file of that name.
+    for (const auto& name : FilesIn(dir_.path()))
+      EXPECT_TRUE(name.find(".part") == std::string::npos && name.rfind("NUL", 0) != 0 &&
+                  name.rfind("nul", 0) != 0 && name.rfind("CON", 0) != 0)
+          << name;
   }
 }
 
@@ -463,18 +497,6 @@ TEST_P(EitherProgram, NamesWithALoneSurrogateAreTheFilesNamed) {
 }
 
 // ---- The report file: whole, or not at all ----------------------------------
-
-std::vector<std::string> FilesIn(const std::string& folder) {
-  std::vector<std::string> names;
-  WIN32_FIND_DATAW found;
-  const HANDLE search = FindFirstFileW(W(folder + "*").c_str(), &found);
-  if (search == INVALID_HANDLE_VALUE) return names;
-  do {
-    if (!(found.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY)) names.push_back(U(found.cFileName));
-  } while (FindNextFileW(search, &found));
-  FindClose(search);
-  return names;
-}
 
 // The report is written beside its file and then takes its name: an earlier,
 // longer report is replaced whole (no tail of it left); a name that cannot be

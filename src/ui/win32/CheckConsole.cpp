@@ -7,6 +7,7 @@
 
 #include "platform/ProcessLauncher.h"
 #include "platform/win32/Wide.h"
+#include "profile/DeviceName.h"
 #include "profile/Text.h"
 
 namespace velkor::ui::win32 {
@@ -61,8 +62,28 @@ bool WriteText(HANDLE handle, const std::string& text) {
 // The report goes to a file of its own beside `path` first and takes the
 // name only once it is whole: whatever stops the program meanwhile, no
 // half-written report stands under that name, and an earlier one stays.
+//
+// A device (`NUL`, `CON`, `COM1`, `\\.\...`; profile::IsDeviceName) takes no
+// rename: the report is written to it directly, as a batch file's `/out NUL`
+// expects (the exit code kept, the report dropped). Should the system open
+// such a name as a disk file (Windows 11 reads `nul.txt` as a file), it is
+// written as a file.
 bool WriteFileUtf8(const std::string& path, const std::string& text) {
   const std::wstring target = Wide(path);
+  if (profile::IsDeviceName(path)) {
+    const HANDLE device = CreateFileW(target.c_str(), GENERIC_WRITE,
+                                      FILE_SHARE_READ | FILE_SHARE_WRITE, nullptr, OPEN_EXISTING,
+                                      FILE_ATTRIBUTE_NORMAL, nullptr);
+    if (device != INVALID_HANDLE_VALUE) {
+      if (GetFileType(device) != FILE_TYPE_DISK) {
+        const bool written = WriteText(device, text);
+        return CloseHandle(device) != FALSE && written;
+      }
+      CloseHandle(device);
+    } else if (GetLastError() != ERROR_FILE_NOT_FOUND) {
+      return false;
+    }
+  }
   const std::wstring beside =
       target + Wide("." + std::to_string(GetCurrentProcessId()) + ".part");
   const HANDLE file = CreateFileW(beside.c_str(), GENERIC_WRITE, 0, nullptr, CREATE_ALWAYS,
