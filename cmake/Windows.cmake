@@ -114,13 +114,13 @@ else()
   # and gives its installer button a stub setup program of the same bitness.
   include(${CMAKE_SOURCE_DIR}/tests/e2e/driver.cmake)
   include(${CMAKE_SOURCE_DIR}/tests/win/stub/stub.cmake)
-  # Brings the desktop of the ring's Wine prefix up before the programs under
-  # test start (desktop_ready.cpp says why).
-  add_executable(desktop_ready ${CMAKE_SOURCE_DIR}/tests/ring32/desktop_ready.cpp)
-  target_compile_definitions(desktop_ready PRIVATE ${WIN_DEFS})
-  target_link_options(desktop_ready PRIVATE ${WIN_STATIC} -municode)
-  target_compile_options(desktop_ready PRIVATE -Wall -Wextra)
-  target_link_libraries(desktop_ready PRIVATE user32)
+  # Holds the desktop of the ring's Wine prefix for the ring's whole life
+  # (desktop_holder.cpp says why), as the 64-bit tree's holds each test's.
+  add_executable(desktop_holder ${CMAKE_SOURCE_DIR}/tests/win/desktop_holder.cpp)
+  target_compile_definitions(desktop_holder PRIVATE ${WIN_DEFS})
+  target_link_options(desktop_holder PRIVATE ${WIN_STATIC} -municode)
+  target_compile_options(desktop_holder PRIVATE -Wall -Wextra)
+  target_link_libraries(desktop_holder PRIVATE user32)
 endif()
 
 add_subdirectory(${CMAKE_SOURCE_DIR}/bench ${CMAKE_BINARY_DIR}/bench)

@@ -11,9 +11,11 @@
 #                  prefix (the window, where the ring shows one, has its own)
 #   SA_PASSWORD APP_PASSWORD WRONG_PASSWORD  made up for this run
 
-# The TDS test server's loopback address, and one where nothing answers.
-TDS_ADDRESS=127.0.0.232
-SILENT_ADDRESS=127.0.0.233
+# The TDS test server's loopback address, and one where nothing answers: the
+# reports name them, so both builds meet the same ones. run.sh picks them
+# free on this machine (loopback_address) and writes them to OUT/addresses,
+# which both sourcing scripts read after this file.
+TDS_ADDRESS="" SILENT_ADDRESS=""
 ZUV_KEY='HKLM\SOFTWARE\Microsoft\Windows\CurrentVersion\App Management\ARPCache\ZUV'
 CHECK_EXE='C:\Sihirbaz\Sihirbaz.exe'
 # The console twin beside it, and both programs as the release signs them

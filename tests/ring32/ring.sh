@@ -12,6 +12,7 @@ source "$here/../win/wine-env.sh"  # WINEDEBUG, WINEDLLOVERRIDES, wine_private_o
 source "$here/../lib/services.sh"  # xvfb_start, tds_start
 source "$here/../lib/check.sh"     # check
 source "$here/checks.sh"           # the /check runs, as the reference made them
+source "$out/addresses"            # their server's address and the silent one
 
 # Programs run from the VM's own memory, never from the shared folders (a PE
 # file mapped from a 9p share has been seen to read as zeros).
@@ -19,7 +20,7 @@ bin=/tmp/ring32-bin
 mkdir -p "$bin"
 mkdir -p "$bin/signed"
 cp "$build/win32/Sihirbaz.exe" "$build/win32/Sihirbaz.com" "$build/win32/e2e_driver.exe" \
-  "$build/win32/sqlexpr_stub.exe" "$build/win32/desktop_ready.exe" \
+  "$build/win32/sqlexpr_stub.exe" "$build/win32/desktop_holder.exe" \
   "$build/win64/host-tdsserver/tdsserver" "$bin/"
 cp "$build/release/signed/Sihirbaz.exe" "$build/release/signed/Sihirbaz.com" "$bin/signed/"
 
@@ -58,6 +59,7 @@ row_bit() { echo $((1 << ($1 - 1))); }
 app_pid="" check_tds_pid=""
 cleanup() {
   [ -z "$app_pid" ] || kill "$app_pid" 2>/dev/null
+  wine_desktop_down
   [ -z "$check_tds_pid" ] || { kill "$check_tds_pid" 2>/dev/null; wait "$check_tds_pid" 2>/dev/null; }
   "$WINESERVER" -k >/dev/null 2>&1
   "$WINESERVER" -w >/dev/null 2>&1
@@ -128,7 +130,7 @@ start_run() {  # start_run [marked]
 # The reference reports: the 64-bit build makes them on the machine outside
 # while this one boots.
 wait_for_reference() {
-  for _ in $(seq 600); do
+  for _ in $(seq 1800); do
     [ -e "$out/reference/done" ] && return 0
     [ -e "$out/reference/failed" ] && break
     sleep 0.5
@@ -206,22 +208,21 @@ setup() {
 }
 
 # Wine's desktop process comes up with the first program that needs a
-# window, and Wine waits for it only so long: under an emulated CPU that
-# wait can run out and that program's windows cannot be made. So it is
-# brought up here, and waited for until it answers, before any program
-# under test starts.
+# window, and Wine waits for it only so long; it closes a moment after the
+# last program on it ends. Under the emulated CPU that wait can run out, and
+# that program's windows cannot be made ("Call not implemented"): seen when
+# the desktop, brought up once and left, closed between two cases on a
+# two-core machine. So the holder (the one the Windows tests use, built
+# 32-bit) brings it up, waits until it answers and keeps it up until the
+# ring ends (wine_desktop_up, wine-env.sh); cleanup lets it go.
 desktop_up() {
-  local try
-  for try in 1 2 3 4 5 6; do
-    if WINEDEBUG=err+all timeout -k 5 120 "$RING_WINE" "$bin/desktop_ready.exe" </dev/null \
-         >"$logs/desktop.$try.log" 2>&1; then
-      echo "ring32: Wine's desktop answers ($((SECONDS - setup_start)) s; try $try)"
-      return 0
-    fi
-    sleep 2
-  done
-  echo "ring32: FAIL Wine's desktop did not come up; the last try said:"
-  sed 's/^/  | /' "$logs/desktop.$try.log" | tail -20
+  if WINE_BIN=$RING_WINE WINE_DESKTOP_HOLDER="$bin/desktop_holder.exe" \
+       WINE_DESKTOP_SECONDS=${RING32_DESKTOP_SECONDS:-400} wine_desktop_up "$logs/desktop.log"; then
+    echo "ring32: Wine's desktop answers and is held ($((SECONDS - setup_start)) s)"
+    return 0
+  fi
+  echo "ring32: FAIL Wine's desktop did not come up; Wine said:"
+  sed 's/^/  | /' "$logs/desktop.log" | tail -20
   return 1
 }
 

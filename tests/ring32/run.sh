@@ -5,7 +5,7 @@
 #   tests/ring32/run.sh BUILD_DIR
 # BUILD_DIR holds the trees that scripts/build makes: win32 (the shipped
 # programs Sihirbaz.exe and Sihirbaz.com, a 32-bit e2e driver, stub setup
-# program and desktop_ready) and win64 (the 64-bit build, its driver, the TDS
+# program and desktop_holder) and win64 (the 64-bit build, its driver, the TDS
 # test server, the Wine template); and release/signed, both programs as
 # tests/release/run.sh signed them.
 #
@@ -22,13 +22,18 @@ started=$SECONDS
 for need in "$build/win32/Sihirbaz.exe" "$build/win32/Sihirbaz.com" \
             "$build/release/signed/Sihirbaz.exe" "$build/release/signed/Sihirbaz.com" \
             "$build/win32/e2e_driver.exe" \
-            "$build/win32/sqlexpr_stub.exe" "$build/win32/desktop_ready.exe" \
+            "$build/win32/sqlexpr_stub.exe" "$build/win32/desktop_holder.exe" \
             "$build/win64/Sihirbaz.exe" "$build/win64/Sihirbaz.com" "$build/win64/e2e/e2e_driver.exe" \
             "$build/win64/host-tdsserver/tdsserver"; do
   [ -f "$need" ] || { echo "ring32: $need was not built (the signed programs: tests/release/run.sh)"; exit 1; }
 done
 rm -rf "$out"
 mkdir -p "$out/reference" "$out/logs" "$out/screenshots"
+# The addresses of the /check runs' server and of the silent one, free here
+# (the VM's loopback is its own): the reference's and the ring's reports name
+# the same ones.
+source "$here/../lib/services.sh"
+printf 'TDS_ADDRESS=%s SILENT_ADDRESS=%s\n' "$(loopback_address)" "$(loopback_address)" >"$out/addresses"
 
 # The 64-bit build's reports, run as the Windows and end-to-end rings run it
 # (64-bit loader, a copy of their template prefix, a TDS test server of its
@@ -38,6 +43,7 @@ reference64() {
   source "$here/../win/wine-env.sh"
   source "$here/../lib/services.sh"
   source "$here/checks.sh"
+  source "$out/addresses"
   local ref="$out/reference" prefix name
   wine_make_template "$build/win64/wine-template"
   prefix=$(mktemp -d "${TMPDIR:-/tmp}/velkor-ring32-ref.XXXXXX")
@@ -66,8 +72,24 @@ reference64() {
 reference_pid=$!
 trap 'kill "$reference_pid" 2>/dev/null' EXIT
 
-# The whole ring, boot to power-off, is given 20 minutes at most.
-"$here/vm.sh" "$out" "${RING32_LIMIT:-1200}" bash "$here/ring.sh" "$build" "$out"
+# The VM gets what this machine has: as many processors as it has, up to
+# four (the emulation runs a host thread for each, beside the 64-bit
+# reference made here meanwhile), and half its available memory, up to 4 GB
+# (the prefix lives in the VM's memory). The whole ring, boot to power-off,
+# is given 20 minutes on four processors or more and more on fewer (measured
+# in the README, "The shipped 32-bit program and its tests").
+cores=$(nproc)
+available_mb=$(awk '/^MemAvailable:/ { print int($2 / 1024) }' /proc/meminfo)
+memory_mb=$((available_mb / 2))
+[ "$memory_mb" -le 4096 ] || memory_mb=4096
+[ "$memory_mb" -ge 2048 ] || memory_mb=2048
+vm_cpus=$((cores < 4 ? cores : 4))
+limit=$((cores >= 4 ? 1200 : 2700))
+echo "ring32: the VM gets $vm_cpus of $cores processors and $memory_mb MB; limit ${RING32_LIMIT:-$limit} s"
+# The checkout holding this script is shown in the VM wherever it lives
+# (vm.sh); the build folder too, which may lie elsewhere.
+VM_CPUS=${VM_CPUS:-$vm_cpus} VM_MEMORY_MB=${VM_MEMORY_MB:-$memory_mb} VM_KEEP="$build" \
+  "$here/vm.sh" "$out" "${RING32_LIMIT:-$limit}" bash "$here/ring.sh" "$build" "$out"
 rc=$?
 wait "$reference_pid"
 if [ ! -s "$out/vm-status" ]; then

@@ -9,16 +9,23 @@
 // that starts its programs against a desktop this program holds meets
 // neither.
 //
-//   desktop_holder
+//   desktop_holder [SECONDS]
 //
 // Makes a hidden window (so the window driver is known to be loaded), waits
-// until the desktop window answers, prints "ready" on standard output, then
-// keeps its window and answers messages until its standard input ends (the
-// caller closed it or died). Exit code 0 after that; 1 when no window could
-// be made or the desktop did not answer, with the reason on standard error.
+// until the desktop window answers (for SECONDS, 60 unless given), prints
+// "ready" on standard output, then keeps its window and answers messages
+// until its standard input ends (the caller closed it or died). Exit code 0
+// after that; 1 when no window could be made or the desktop did not answer,
+// with the reason on standard error.
+//
+// The Windows tests and end-to-end scenarios hold each prefix's desktop with
+// it, and so does the ring that runs the shipped 32-bit build (built for
+// each tree's bitness): under the ring's emulated CPU a desktop that closes
+// between two cases may miss its deadline when the next one starts it.
 #include <windows.h>
 
 #include <cstdio>
+#include <cwchar>
 
 namespace {
 
@@ -38,7 +45,9 @@ DWORD WINAPI WatchInput(void*) {
 
 }  // namespace
 
-int wmain() {
+int wmain(int argc, wchar_t** argv) {
+  const long seconds = argc > 1 ? std::wcstol(argv[1], nullptr, 10) : 60;
+  const DWORD limit = static_cast<DWORD>(seconds > 0 ? seconds : 60) * 1000;
   g_main_thread = GetCurrentThreadId();
   // Never shown: it only proves that windows can be made, and keeps this
   // program among the desktop's users.
@@ -48,10 +57,13 @@ int wmain() {
     std::fprintf(stderr, "desktop_holder: no window could be made: error %lu\n", GetLastError());
     return 1;
   }
+  // Not SMTO_ABORTIFHUNG: on a loaded emulated machine the desktop's process
+  // may not have run for seconds, which Wine takes for hung (seen); it is
+  // given its time instead.
   DWORD_PTR result = 0;
   const DWORD started = GetTickCount();
-  while (!SendMessageTimeoutW(GetDesktopWindow(), WM_NULL, 0, 0, SMTO_ABORTIFHUNG, 5000, &result)) {
-    if (GetTickCount() - started > 60000) {
+  while (!SendMessageTimeoutW(GetDesktopWindow(), WM_NULL, 0, 0, SMTO_NORMAL, 5000, &result)) {
+    if (GetTickCount() - started > limit) {
       std::fprintf(stderr, "desktop_holder: the desktop did not answer: error %lu\n",
                    GetLastError());
       return 1;

@@ -68,25 +68,30 @@ INI
 # once, by a program that waits until it answers and keeps it until the test
 # ends, before the programs under test start.
 #
-# wine_desktop_up LOG: for $WINEPREFIX on $DISPLAY; Wine's error messages and
-# the holder's go to LOG. Tries for 150 s; 1 when none succeeded. Once the
-# deadline is missed, every program that comes to that desktop gets no driver
-# at once (measured: three tries within a second, all refused), so a try
-# that failed waits until Wine has closed that desktop, a second after its
-# last program ended, and the next try starts a desktop of its own. The
-# holder ends with its standard input, which this shell holds: at
-# wine_desktop_down, or when the shell dies however it dies.
+# wine_desktop_up LOG: for $WINEPREFIX on $DISPLAY, with $WINE_BIN (the ring
+# names its 32-bit loader); Wine's error messages and the holder's go to LOG.
+# Tries for WINE_DESKTOP_SECONDS (150 unless set; an emulated machine needs
+# more); 1 when none succeeded. Once the deadline is missed, every program
+# that comes to that desktop gets no driver at once (measured: three tries
+# within a second, all refused), so a try that failed waits until Wine has
+# closed that desktop, a second after its last program ended, and the next
+# try starts a desktop of its own. The holder ends with its standard input,
+# which this shell holds: at wine_desktop_down, or when the shell dies
+# however it dies.
 wine_desktop_pid="" wine_desktop_fd=""
 wine_desktop_up() {
   : "${WINE_DESKTOP_HOLDER:?WINE_DESKTOP_HOLDER must name the desktop holder}"
-  local log=$1 ready="$WINEPREFIX/desktop.ready" attempt=0 _ end=$((SECONDS + 150))
+  local log=$1 ready="$WINEPREFIX/desktop.ready" attempt=0 left
+  local end=$((SECONDS + ${WINE_DESKTOP_SECONDS:-150}))
   while [ "$SECONDS" -lt "$end" ]; do
     [ "$((attempt += 1))" = 1 ] || sleep 3
+    left=$((end - SECONDS))
+    [ "$left" -gt 5 ] || left=5
     : >"$ready"
-    exec {wine_desktop_fd}> >(WINEDEBUG=-all,err+all exec "$WINE_BIN" "$WINE_DESKTOP_HOLDER" \
+    exec {wine_desktop_fd}> >(WINEDEBUG=-all,err+all exec "$WINE_BIN" "$WINE_DESKTOP_HOLDER" "$left" \
                               >"$ready" 2>>"$log")
     wine_desktop_pid=$!
-    for _ in $(seq 1200); do
+    while [ "$SECONDS" -le "$end" ]; do
       grep -q '^ready' "$ready" && return 0
       kill -0 "$wine_desktop_pid" 2>/dev/null || break
       sleep 0.1
