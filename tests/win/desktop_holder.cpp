@@ -11,8 +11,8 @@
 //
 //   desktop_holder [SECONDS]
 //
-// Makes a hidden window (so the window driver is known to be loaded), waits
-// until the desktop window answers (for SECONDS, 60 unless given), prints
+// Waits until the desktop window answers (for SECONDS, 60 unless given),
+// makes a hidden window (so the window driver is known to be loaded), prints
 // "ready" on standard output, then keeps its window and answers messages
 // until its standard input ends (the caller closed it or died). Exit code 0
 // after that; 1 when no window could be made or the desktop did not answer,
@@ -49,26 +49,32 @@ int wmain(int argc, wchar_t** argv) {
   const long seconds = argc > 1 ? std::wcstol(argv[1], nullptr, 10) : 60;
   const DWORD limit = static_cast<DWORD>(seconds > 0 ? seconds : 60) * 1000;
   g_main_thread = GetCurrentThreadId();
-  // Never shown: it only proves that windows can be made, and keeps this
-  // program among the desktop's users.
-  HWND window = CreateWindowExW(0, L"STATIC", L"", WS_POPUP, 0, 0, 1, 1, nullptr, nullptr,
-                                GetModuleHandleW(nullptr), nullptr);
-  if (!window) {
-    std::fprintf(stderr, "desktop_holder: no window could be made: error %lu\n", GetLastError());
-    return 1;
-  }
-  // Not SMTO_ABORTIFHUNG: on a loaded emulated machine the desktop's process
-  // may not have run for seconds, which Wine takes for hung (seen); it is
-  // given its time instead.
+  // The desktop first: asking for its window starts Wine's desktop process
+  // when there is none, and waiting for its answer gives a slow start its
+  // time. A window made before that loads the window driver at once, and
+  // under an emulated CPU that missed the desktop's deadline at every try
+  // (seen in the ring: "no driver could be loaded" each time). Not
+  // SMTO_ABORTIFHUNG: on a loaded emulated machine the desktop's process may
+  // not have run for seconds, which Wine takes for hung (seen).
   DWORD_PTR result = 0;
   const DWORD started = GetTickCount();
-  while (!SendMessageTimeoutW(GetDesktopWindow(), WM_NULL, 0, 0, SMTO_NORMAL, 5000, &result)) {
+  for (;;) {
+    const HWND desktop = GetDesktopWindow();
+    if (desktop && SendMessageTimeoutW(desktop, WM_NULL, 0, 0, SMTO_NORMAL, 5000, &result)) break;
     if (GetTickCount() - started > limit) {
       std::fprintf(stderr, "desktop_holder: the desktop did not answer: error %lu\n",
                    GetLastError());
       return 1;
     }
-    Sleep(200);
+    Sleep(500);
+  }
+  // Never shown: it proves that windows can be made, and keeps this program
+  // among the desktop's users.
+  HWND window = CreateWindowExW(0, L"STATIC", L"", WS_POPUP, 0, 0, 1, 1, nullptr, nullptr,
+                                GetModuleHandleW(nullptr), nullptr);
+  if (!window) {
+    std::fprintf(stderr, "desktop_holder: no window could be made: error %lu\n", GetLastError());
+    return 1;
   }
   // The message queue exists before the watcher may post to it.
   MSG msg;
