@@ -356,10 +356,17 @@ TEST_P(NoServerName, ConnectingRowsSayWhyTheSettingsNamedNoHost) {
   // Row 8 shows the empty name on white, as always, and keeps no reason.
   EXPECT_EQ(h.view.at(ui::RowField(8)).color, ui::kWhite);
   EXPECT_EQ(h.window().Reason(8), "");
-  EXPECT_EQ(h.window().Reason(10),
-            NotFoundAt("sa", "master", "\\VELKOR2010") + " (no server name: " + c.why + ")");
-  EXPECT_EQ(h.window().Reason(13), NotFoundAt("velkor_app", "VELKOR", "\\VELKOR2010") +
+  // First what to do, then what the driver said of "\VELKOR2010".
+  const std::string lead =
+      "No SQL Server host is named. Write the server's name as SERVER= in section "
+      "[BAGLANTI_STRINGI] of ACILIS.INI beside the wizard. ";
+  EXPECT_EQ(h.window().Reason(10), lead + NotFoundAt("sa", "master", "\\VELKOR2010") +
                                        " (no server name: " + c.why + ")");
+  EXPECT_EQ(h.window().Reason(13), lead + NotFoundAt("velkor_app", "VELKOR", "\\VELKOR2010") +
+                                       " (no server name: " + c.why + ")");
+  for (int row : {10, 12, 13}) EXPECT_EQ(h.window().Cause(row), "no_server_name") << row;
+  // Nothing goes on the network for a name that is not there.
+  EXPECT_TRUE(h.network.log.empty());
 }
 
 INSTANTIATE_TEST_SUITE_P(
