@@ -216,6 +216,10 @@ Finding ProductDatabase::Failed(const std::shared_ptr<Opening>& opening, const s
   }
   last_cause_ = CauseCode(path, opening->stage, timed_out_here);
   last_sentences_ = path.sentences;
+  last_stage_ = timed_out_here ? "timed out"
+                : opening->stage == platform::DbStage::Unknown
+                    ? "connection failed"
+                    : platform::StageWords(opening->stage);
   const std::string text = path.sentences.empty() ? reason : path.sentences + " " + reason;
   return NotFound(Secure(text, opening->connection_string), last_cause_);
 }
@@ -235,6 +239,7 @@ Finding ProductDatabase::Adopt(const std::shared_ptr<Opening>& opening,
     if (opening->opened.load(std::memory_order_acquire)) {
       last_cause_.clear();
       last_sentences_.clear();
+      last_stage_.clear();
       return Found();
     }
     return Failed(opening, opening->failure, false, waiter);
@@ -292,8 +297,9 @@ Finding ProductDatabase::ListsProductDatabase(platform::Waiter& waiter) {
       return NotFound("the server was not asked: no connection had been opened", "not_connected");
     // The open that failed says why, first.
     const std::string lead = last_sentences_.empty() ? std::string() : last_sentences_ + " ";
+    const std::string failed = last_stage_.empty() ? std::string() : ", which failed: " + last_stage_;
     return NotFound(Secure(lead + "the server was not asked: the connection was not open (the "
-                                  "last one tried: " + DescribeConnection(over) + ")",
+                                  "last one tried: " + DescribeConnection(over) + failed + ")",
                            over),
                     last_cause_.empty() ? "not_connected" : last_cause_);
   }

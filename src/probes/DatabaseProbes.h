@@ -126,6 +126,7 @@ class ProductDatabase {
   // its first sentences (empty when it opened, or the way was not looked at).
   std::string last_cause_;
   std::string last_sentences_;
+  std::string last_stage_;  // the driver's stage in a few words
 };
 
 }  // namespace velkor::probes
