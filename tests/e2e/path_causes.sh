@@ -57,8 +57,8 @@ for entry in "${cases[@]}"; do
     for db in $databases; do printf 'database %s\n' "$db"; done
     printf '%s\n' "$browser"
   } >"$dir/server.conf"
-  tds_start_anywhere "$TDSSERVER" "$dir" || { echo "FAIL no test server for $name"; exit 1; }
-  address=$tds_address
+  address=$(loopback_address) || { echo "FAIL no free loopback address for $name"; exit 1; }
+  tds_start "$TDSSERVER" "$address" "$dir" || { echo "FAIL no test server for $name"; exit 1; }
   servers+=("$tds_pid")
   tds_pid=""
   [ "$host" = - ] && host=$address

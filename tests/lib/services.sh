@@ -71,25 +71,3 @@ tds_stop() {
   wait "$tds_pid" 2>/dev/null || true
   tds_pid=""
 }
-
-# The TDS test server as tds_start starts it, on a loopback address of its own
-# choosing: one whose UDP 1434 (the Browser) nobody else holds. The bind is
-# the claim, so suites running side by side never share an address. Sets
-# tds_address as well.
-#   NAME=secret tds_start_anywhere PROGRAM DIR
-tds_address=""
-tds_start_anywhere() {
-  local program=$1 dir=$2 try address
-  for try in $(seq 40); do
-    address="127.$((RANDOM % 200 + 50)).$((RANDOM % 250 + 1)).$((RANDOM % 250 + 2))"
-    if tds_start "$program" "$address" "$dir" 2>"$dir.start-errors"; then
-      tds_address=$address
-      rm -f "$dir.start-errors"
-      return 0
-    fi
-    # Only a Browser port already taken is worth another address.
-    grep -q "cannot bind" "$dir.start-errors" || { cat "$dir.start-errors" >&2; return 1; }
-  done
-  cat "$dir.start-errors" >&2
-  return 1
-}
