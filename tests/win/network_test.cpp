@@ -153,9 +153,9 @@ INSTANTIATE_TEST_SUITE_P(BothResolvers, LookUpTest,
 enum class Sender {
   Service,        // the service asked
   OtherPort,      // another program on the same host
-  OtherAddress,   // a socket bound to 127.0.0.2 (Wine sends it from 127.0.0.1,
-                  // from another port: it binds a UDP socket to any address but
-                  // 127.0.0.1 as the wildcard on that interface)
+  OtherAddress,   // a socket bound to 127.0.0.2; under Wine its datagrams
+                  // arrive from 127.0.0.1 all the same (measured), so there
+                  // only its port tells it apart
 };
 
 struct Reply {
