@@ -6,7 +6,7 @@
 source "$(dirname "$0")/lib.sh"
 e2e_prefix
 
-address=127.0.0.150
+address=$(loopback_address)  # this scenario's own test server
 # Made-up test passwords with the connection string's own syntax in them.
 sa_password="Sa;pw=1 x$RANDOM$RANDOM"
 app_password="App pw;Data Source=x$RANDOM$RANDOM"

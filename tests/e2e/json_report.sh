@@ -9,7 +9,7 @@
 source "$(dirname "$0")/lib.sh"
 e2e_prefix
 
-address=127.0.0.175  # this scenario's own test server
+address=$(loopback_address)  # this scenario's own test server
 export VELKOR_E2E_SA="Sa;pw=1 x$RANDOM$RANDOM"
 export VELKOR_E2E_APP="App pw;Data Source=x$RANDOM$RANDOM"
 export VELKOR_E2E_WRONG="Wrong;sa $RANDOM$RANDOM"

@@ -237,7 +237,7 @@ field_at() { control_at "row$1.field"; }
 # connection attempt of rows 10 to 13 then waits for the driver to give up, so
 # a run lasts long enough to be seen in its running state.
 slow_server_settings() {
-  printf '[BAGLANTI_STRINGI]\r\nSERVER=127.0.0.213\r\n' >"$app_dir/ACILIS.INI"
+  printf '[BAGLANTI_STRINGI]\r\nSERVER=%s\r\n' "$(loopback_address)" >"$app_dir/ACILIS.INI"
 }
 
 # A full run to its end. Row 13 is written last: a mark typed into it first

@@ -15,7 +15,7 @@ source "$(dirname "$0")/lib.sh"
 command -v tmux >/dev/null || { echo "tmux is missing (scripts/install-deps installs it)"; exit 1; }
 e2e_prefix
 
-address=127.0.0.177  # this scenario's own test server
+address=$(loopback_address)  # this scenario's own test server
 out="$SCREENSHOTS/prompt"
 mkdir -p "$out"
 sock="$prefix/tmux.sock"

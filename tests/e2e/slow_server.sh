@@ -7,7 +7,7 @@
 source "$(dirname "$0")/lib.sh"
 e2e_prefix
 
-address=127.0.0.160
+address=$(loopback_address)  # this scenario's own test server
 # About 45 bytes of PRELOGIN answer at 0.5 s each: longer than the deadline.
 printf 'account sa\npassword_env VELKOR_E2E_SA\nallow *\ndatabase master\ndatabase VELKOR\n%s\n' \
   'drip_prelogin_ms 500' | tds_config

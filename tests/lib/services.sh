@@ -36,6 +36,38 @@ xvfb_stop() {
   services_xvfb_pid=""
 }
 
+# A loopback address of its own for a test server (or for one where nothing
+# answers): picked at random in 127.64.0.0 - 127.254.255.254, away from the
+# 127.0.0.x that other software and fixed test addresses use, and only one
+# whose UDP port 1434 (the SQL Server Browser's, which the test server
+# answers) and TCP 1433 are free now, tried by binding them. Runs side by
+# side, and other suites on the same machine, then never meet on an
+# address. With CANDIDATE addresses, the first of them that is free.
+loopback_address() {  # loopback_address [CANDIDATE...]
+  python3 - "$@" <<'PY'
+import random, socket, sys
+def candidates():
+    if len(sys.argv) > 1:
+        yield from sys.argv[1:]
+        return
+    for _ in range(200):
+        yield "127.%d.%d.%d" % (random.randint(64, 254), random.randint(0, 255), random.randint(1, 254))
+for address in candidates():
+    if not address.startswith("127."):
+        raise SystemExit("loopback_address: not a loopback address: " + address)
+    try:
+        for kind, port in ((socket.SOCK_DGRAM, 1434), (socket.SOCK_STREAM, 1433)):
+            with socket.socket(socket.AF_INET, kind) as s:
+                s.bind((address, port))
+    except OSError:
+        continue
+    print(address)
+    break
+else:
+    raise SystemExit("loopback_address: no free loopback address found")
+PY
+}
+
 # The TDS test server on loopback ADDRESS, answering the Browser for
 # VELKOR2010, its behaviour read from DIR/server.conf (made empty when absent;
 # the server reads it at every request) and its record written to

@@ -14,7 +14,8 @@ source "$(cd "$(dirname "$0")" && pwd)/check.sh"
 alive() { kill -0 "$1" 2>/dev/null && echo 1 || echo 0; }
 
 first_pid="" second_pid=""
-trap 'kill $first_pid $second_pid 2>/dev/null; tds_stop; rm -rf "$work"' EXIT
+holder_pid=""
+trap 'kill $first_pid $second_pid $holder_pid 2>/dev/null; tds_stop; rm -rf "$work"' EXIT
 
 unset DISPLAY
 xvfb_start
@@ -38,7 +39,23 @@ for size in "" 2048x1536; do
   xvfb_stop
 done
 
-address=127.0.0.241  # its own; see tests/lib/CMakeLists.txt
+# The free address: one whose Browser port another program holds is passed
+# over (as when another suite's server runs on the same machine).
+held=$(loopback_address)
+python3 -c 'import socket, sys, time
+s = socket.socket(socket.AF_INET, socket.SOCK_DGRAM); s.bind((sys.argv[1], 1434))
+print("held", flush=True); time.sleep(120)' "$held" >"$work/holder.out" 2>&1 &
+holder_pid=$!
+for _ in $(seq 100); do grep -q held "$work/holder.out" && break; sleep 0.1; done
+other=$(loopback_address)
+check "a free address is not the held one" 1 "$([ -n "$other" ] && [ "$other" != "$held" ] && echo 1 || echo 0)"
+check "the held address is passed over" "$other" "$(loopback_address "$held" "$other")"
+check "one outside 127.0.0.0/8 is refused" "" "$(loopback_address 10.0.0.1 2>/dev/null)"
+check "each pick in 127.0.0.0/8" 1 "$([[ $(loopback_address) == 127.* ]] && echo 1 || echo 0)"
+kill "$holder_pid" 2>/dev/null
+wait "$holder_pid" 2>/dev/null
+
+address=$(loopback_address)
 printf 'database master\n' >"$work/server.conf"
 tds_start "$server_bin" "$address" "$work/tds-missing-conf" && started=1 || started=0
 check "server starts without a server.conf" 1 "$started"

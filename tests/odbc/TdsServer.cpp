@@ -1,15 +1,20 @@
 #include "TdsServer.h"
 
+#include <arpa/inet.h>
 #include <fcntl.h>
+#include <netinet/in.h>
 #include <poll.h>
 #include <signal.h>
 #include <spawn.h>
+#include <sys/socket.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <cstdint>
 #include <cstdio>
 #include <cstdlib>
 #include <fstream>
+#include <random>
 #include <sstream>
 #include <stdexcept>
 
@@ -83,13 +88,36 @@ void UsePrivateOdbcSetup() {
   }();
 }
 
-std::string NextLoopbackAddress() {
-  static int next = 10;
-  return "127.0.0." + std::to_string(next++);
+namespace {
+
+// Whether a socket of `type` can be bound to address:port now.
+bool CanBind(const std::string& address, int type, int port) {
+  const int s = socket(AF_INET, type | SOCK_CLOEXEC, 0);
+  if (s < 0) return false;
+  sockaddr_in at{};
+  at.sin_family = AF_INET;
+  at.sin_port = htons(static_cast<std::uint16_t>(port));
+  const bool bound = inet_pton(AF_INET, address.c_str(), &at.sin_addr) == 1 &&
+                     bind(s, reinterpret_cast<const sockaddr*>(&at), sizeof at) == 0;
+  close(s);
+  return bound;
+}
+
+}  // namespace
+
+std::string FreeLoopbackAddress() {
+  static std::mt19937 pick{std::random_device{}()};
+  for (int tries = 0; tries < 200; ++tries) {
+    const std::string address = "127." + std::to_string(64 + pick() % 191) + "." +
+                                std::to_string(pick() % 256) + "." +
+                                std::to_string(1 + pick() % 254);
+    if (CanBind(address, SOCK_DGRAM, 1434) && CanBind(address, SOCK_STREAM, 1433)) return address;
+  }
+  throw std::runtime_error("no free loopback address found");
 }
 
 TdsServer::TdsServer(const std::string& config, const std::vector<std::string>& secrets)
-    : dir_(MakeTempDir()), address_(NextLoopbackAddress()) {
+    : dir_(MakeTempDir()), address_(FreeLoopbackAddress()) {
   Configure(config);
   const char* bin = std::getenv("TDSSERVER_BIN");
   if (!bin) throw std::runtime_error("TDSSERVER_BIN is not set");

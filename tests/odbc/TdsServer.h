@@ -15,8 +15,13 @@ namespace velkor::itest {
 // Call before the first ODBC call of the process.
 void UsePrivateOdbcSetup();
 
-// 127.0.0.10, 127.0.0.11, ... one per call.
-std::string NextLoopbackAddress();
+// A loopback address of its own for a test server, or for one where nothing
+// answers: at random in 127.64.0.0 - 127.254.255.254, away from the 127.0.0.x
+// that other software and fixed test addresses use, and one whose UDP port
+// 1434 (the Browser's, which the server answers) and TCP 1433 are free now,
+// tried by binding them (tests/lib/services.sh's loopback_address does the
+// same for the shell). Another suite on the same machine never meets it.
+std::string FreeLoopbackAddress();
 
 class TdsServer {
  public:

@@ -1,20 +1,23 @@
 #!/usr/bin/env bash
 # Runs a Windows test program under Wine against the TDS test server:
-#   odbc-run.sh TDSSERVER ADDRESS SILENT_ADDRESS PROGRAM [ARGS...]
-# Starts the server on ADDRESS (its Browser answers for VELKOR2010 there) and,
-# with ODBC_RUN_NO_BROWSER=ADDRESS2, a second one on ADDRESS2 whose Browser
-# is stopped (it listens on TCP only; VELKOR_TEST_NO_BROWSER names it),
+#   odbc-run.sh TDSSERVER PROGRAM [ARGS...]
+# Starts the server on a free loopback address of its own (its Browser
+# answers for VELKOR2010 there; VELKOR_TEST_ADDR names it), picks another
+# where nothing listens (VELKOR_TEST_SILENT) and, with ODBC_RUN_NO_BROWSER=1,
+# starts a second server on a third whose Browser is stopped (it listens on
+# TCP only; VELKOR_TEST_NO_BROWSER names it),
 # points Wine's odbc32 (which forwards to the host's unixODBC) at a private
 # odbcinst.ini naming FreeTDS "SQL Native Client", runs PROGRAM through
 # wine-run.sh and stops the server by its PID. Passwords reach the server and
 # the program only through the environment; the record is checked for them.
 set -euo pipefail
-[ $# -ge 4 ] || { echo "usage: odbc-run.sh TDSSERVER ADDRESS SILENT_ADDRESS PROGRAM [ARGS...]" >&2; exit 2; }
+[ $# -ge 2 ] || { echo "usage: odbc-run.sh TDSSERVER PROGRAM [ARGS...]" >&2; exit 2; }
 here=$(cd "$(dirname "$0")" && pwd)
 source "$here/wine-env.sh"
 source "$here/../lib/services.sh"
-server_bin=$1 address=$2 silent=$3
-shift 3
+server_bin=$1
+shift
+address=$(loopback_address) silent=$(loopback_address)
 
 work=$(mktemp -d "${TMPDIR:-/tmp}/velkor-odbc.XXXXXX")
 quiet_pid=""
@@ -48,7 +51,8 @@ printf 'account sa\npassword_env VELKOR_TEST_SA_PASSWORD\nallow *\ndatabase mast
 tds_start "$server_bin" "$address" "$work" || exit 1
 if [ -n "${ODBC_RUN_NO_BROWSER:-}" ]; then
   mkdir -p "$work/quiet"
-  "$server_bin" --addr "$ODBC_RUN_NO_BROWSER" --port 0 --config "$work/server.conf" \
+  quiet_address=$(loopback_address)
+  "$server_bin" --addr "$quiet_address" --port 0 --config "$work/server.conf" \
     --record "$work/quiet/record.log" </dev/null >"$work/quiet/server.out" 2>"$work/quiet/server.err" &
   quiet_pid=$!
   for _ in $(seq 300); do
@@ -56,7 +60,7 @@ if [ -n "${ODBC_RUN_NO_BROWSER:-}" ]; then
     kill -0 "$quiet_pid" 2>/dev/null || { echo "the Browser-less server did not start" >&2; exit 1; }
     sleep 0.1
   done
-  export VELKOR_TEST_NO_BROWSER="$ODBC_RUN_NO_BROWSER"
+  export VELKOR_TEST_NO_BROWSER="$quiet_address"
 fi
 
 windows_path() { printf 'Z:%s' "${1//\//\\}"; }
