@@ -4,7 +4,8 @@
 # Server Browser misbehaving in its own way (silent, other instances only,
 # many others, VELKOR2010 with named pipes only, a port where nothing
 # listens, a port that never answers, an answer that is no answer, one that
-# says more than it holds), an unknown host name, a wrong sa password, no
+# says more than it holds: FreeTDS reads past that length and connects, so
+# there the server also refuses connections), an unknown host name, a wrong sa password, no
 # VELKOR database, and everything right. Each failed row keeps its text and
 # colour and gains the cause the case makes, its reason naming what was
 # found; row 11 names row 10's cause. The cases run side by side, each from
@@ -18,7 +19,8 @@ export VELKOR_E2E_SA="Sa;pw=1 x$RANDOM$RANDOM"
 export VELKOR_E2E_APP="App pw x$RANDOM$RANDOM"
 schema="$e2e_here/../../docs/check-report.schema.json"
 
-# name | Browser setting | host in ACILIS.INI (- : the case's server) | sa password | databases
+# name | the server's Browser setting and faults (";" between lines) | host in ACILIS.INI
+# (- : the case's server) | sa password | databases
 cases=(
   "right|browser answer|-|$VELKOR_E2E_SA|master VELKOR"
   "browser_silent|browser silent|-|$VELKOR_E2E_SA|master VELKOR"
@@ -28,7 +30,7 @@ cases=(
   "dead_port|browser dead_port|-|$VELKOR_E2E_SA|master VELKOR"
   "black_hole|browser black_hole|-|$VELKOR_E2E_SA|master VELKOR"
   "garbage|browser garbage|-|$VELKOR_E2E_SA|master VELKOR"
-  "oversized|browser oversized|-|$VELKOR_E2E_SA|master VELKOR"
+  "oversized|browser oversized;refuse_connections yes|-|$VELKOR_E2E_SA|master VELKOR"
   "unknown_host|browser answer|no-such-host.invalid|$VELKOR_E2E_SA|master VELKOR"
   "wrong_password|browser answer|-|wrong $RANDOM|master VELKOR"
   "no_database|browser answer|-|$VELKOR_E2E_SA|master"
@@ -55,7 +57,7 @@ for entry in "${cases[@]}"; do
     printf 'account sa\npassword_env VELKOR_E2E_SA\nallow *\n'
     printf 'account velkor_app\npassword_env VELKOR_E2E_APP\nallow VELKOR\n'
     for db in $databases; do printf 'database %s\n' "$db"; done
-    printf '%s\n' "$browser"
+    tr ';' '\n' <<<"$browser"
   } >"$dir/server.conf"
   address=$(loopback_address) || { echo "FAIL no free loopback address for $name"; exit 1; }
   tds_start "$TDSSERVER" "$address" "$dir" || { echo "FAIL no test server for $name"; exit 1; }
@@ -76,7 +78,7 @@ for entry in "${cases[@]}"; do
   (
     start=$EPOCHREALTIME
     timeout 120 "$WINE_BIN" "C:\\Sihirbaz\\$name\\Sihirbaz.com" /check /format json \
-      /out "C:\\Sihirbaz\\$name\\report.json" </dev/null >"$out/$name.console" 2>&1
+      /out "C:\\Sihirbaz\\$name\\report.json" </dev/null >"$out/$name.console" 2>&1 || true
     echo "$start $EPOCHREALTIME" | awk '{printf "%.1f\n", $2 - $1}' >"$out/$name.seconds"
   ) &
   pids+=($!)
