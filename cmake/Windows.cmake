@@ -4,7 +4,7 @@ set(WIN_DEFS UNICODE _UNICODE WIN32_LEAN_AND_MEAN NOMINMAX _WIN32_WINNT=0x0501)
 set(WIN_STATIC -static -static-libgcc -static-libstdc++)
 # The common controls and dialogs are loaded when the window first needs them
 # (ui/win32/LateLibraries.cpp), never at start-up.
-set(WIN_LIBS odbc32 gdi32 user32 advapi32 shell32 ole32)
+set(WIN_LIBS odbc32 gdi32 user32 advapi32 shell32 ole32 ws2_32)
 
 # The same sources give the same bytes, wherever they are built and whenever:
 # the build folders are mapped out of every path the compiler records, and

@@ -2,6 +2,7 @@
 #pragma once
 #include "platform/Database.h"
 #include "platform/FileSystem.h"
+#include "platform/Network.h"
 #include "platform/ProcessLauncher.h"
 #include "platform/RegistryBackend.h"
 #include "platform/Threads.h"
@@ -16,6 +17,7 @@ struct Platform {
   DbConnectionFactory& databases;
   ProcessLauncher& processes;
   Threads& threads;
+  Network& network;
 };
 
 }  // namespace velkor::platform

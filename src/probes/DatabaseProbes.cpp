@@ -81,6 +81,18 @@ std::string WhyNotOpened(const std::string& connectionString, const std::excepti
                 connectionString);
 }
 
+// The server part of a product connection string's data source: what the
+// settings named, before "\VELKOR2010".
+std::string ServerOf(const std::string& connectionString) {
+  std::string source = ValueOf(connectionString, "Data Source");
+  const std::string instance = std::string("\\") + profile::kInstanceName;
+  if (source.size() >= instance.size() &&
+      profile::LowerCaseText(source.substr(source.size() - instance.size())) ==
+          profile::LowerCaseText(instance))
+    source.resize(source.size() - instance.size());
+  return source;
+}
+
 }  // namespace
 
 struct ProductDatabase::Opening {
@@ -89,7 +101,16 @@ struct ProductDatabase::Opening {
   std::uint32_t started = 0;
   std::atomic<bool> opened{false};
   std::atomic<int> state{kRunning};
-  std::string failure;  // why it did not open; written before `state` leaves kRunning
+  // Why it did not open; written before `state` leaves kRunning.
+  std::string failure;
+  platform::DbStage stage = platform::DbStage::Unknown;
+};
+
+struct ProductDatabase::Examination {
+  std::string server;
+  std::uint32_t started = 0;
+  std::atomic<bool> done{false};
+  PathFinding finding;  // written before `done` is set
 };
 
 std::string DescribeConnection(const std::string& connectionString) {
@@ -121,8 +142,8 @@ std::string ConnectionStringFor(Login login, const profile::Settings& settings,
 }
 
 ProductDatabase::ProductDatabase(platform::DbConnectionFactory& factory,
-                                 platform::Threads& threads)
-    : factory_(factory), threads_(threads), connection_(NewConnection("")) {}
+                                 platform::Threads& threads, platform::Network& network)
+    : factory_(factory), threads_(threads), network_(network), connection_(NewConnection("")) {}
 
 ProductDatabase::~ProductDatabase() { DropAhead(); }
 
@@ -154,6 +175,7 @@ std::shared_ptr<ProductDatabase::Opening> ProductDatabase::StartOpening(
     } catch (const std::exception& error) {
       // Any failure of the open is a result, not an error.
       opening->failure = WhyNotOpened(opening->connection_string, error);
+      opening->stage = StageOfError(error);
     }
     opening->opened.store(opened, std::memory_order_release);
     if (ThreadEndsFirst(opening->state)) return;
@@ -165,33 +187,84 @@ std::shared_ptr<ProductDatabase::Opening> ProductDatabase::StartOpening(
   return opening;
 }
 
+std::shared_ptr<ProductDatabase::Examination> ProductDatabase::Examine(
+    const std::string& connectionString) {
+  const std::string server = ServerOf(connectionString);
+  if (examination_ && examination_->server == server) return examination_;
+  auto look = std::make_shared<Examination>();
+  look->server = server;
+  look->started = threads_.TickMs();
+  examination_ = look;
+  platform::Network& network = network_;
+  auto work = [look, &network] {
+    look->finding = ExaminePath(network, look->server, profile::kInstanceName);
+    look->done.store(true, std::memory_order_release);
+  };
+  if (!threads_.Start(work)) work();
+  return look;
+}
+
+Finding ProductDatabase::Failed(const std::shared_ptr<Opening>& opening, const std::string& reason,
+                                bool timed_out_here, platform::Waiter& waiter) {
+  PathFinding path;
+  if (timed_out_here || !StageNeedsNoPath(opening->stage)) {
+    const std::shared_ptr<Examination> look = Examine(opening->connection_string);
+    const auto looked = [&] { return look->done.load(std::memory_order_acquire); };
+    waiter.WaitUntil(looked, Remaining(threads_, look->started, kExaminationMs));
+    // A look that has not ended (a name lookup that hangs) says nothing.
+    if (looked()) path = look->finding;
+  }
+  last_cause_ = CauseCode(path, opening->stage, timed_out_here);
+  last_sentences_ = path.sentences;
+  last_stage_ = timed_out_here ? "timed out"
+                : opening->stage == platform::DbStage::Unknown
+                    ? "connection failed"
+                    : platform::StageWords(opening->stage);
+  const std::string text = path.sentences.empty() ? reason : path.sentences + " " + reason;
+  return NotFound(Secure(text, opening->connection_string), last_cause_);
+}
+
 Finding ProductDatabase::Adopt(const std::shared_ptr<Opening>& opening,
                                platform::Waiter& waiter) {
   const std::uint32_t deadline = Millis(connect_seconds_) + kGraceMs;
-  waiter.WaitUntil([&] { return opening->state.load() != kRunning; },
-                   Remaining(threads_, opening->started, deadline));
+  const auto ended = [&] { return opening->state.load() != kRunning; };
+  if (!waiter.WaitUntil(ended, Remaining(threads_, opening->started,
+                                         std::min(kExamineAfterMs, deadline)))) {
+    // Slow to answer: the way to the server is looked at meanwhile.
+    Examine(opening->connection_string);
+    waiter.WaitUntil(ended, Remaining(threads_, opening->started, deadline));
+  }
   if (WindowKeeps(opening->state)) {
     connection_ = opening->connection;
-    if (opening->opened.load(std::memory_order_acquire)) return Found();
-    return NotFound(opening->failure);
+    if (opening->opened.load(std::memory_order_acquire)) {
+      last_cause_.clear();
+      last_sentences_.clear();
+      last_stage_.clear();
+      return Found();
+    }
+    return Failed(opening, opening->failure, false, waiter);
   }
   // Past our deadline: the window goes on with a connection that is closed,
   // as after any failed open, and the opening thread frees its own.
   connection_ = NewConnection(opening->connection_string);
-  return NotFound(Secure("timed out: the driver had not answered " + std::to_string(deadline / 1000) +
-                             " s after the connection began (the connection time-out and " +
-                             std::to_string(kGraceMs / 1000) + " s more), so the wizard gave it up; " +
-                             DescribeConnection(opening->connection_string),
-                         opening->connection_string));
+  return Failed(opening,
+                "timed out: the driver had not answered " + std::to_string(deadline / 1000) +
+                    " s after the connection began (the connection time-out and " +
+                    std::to_string(kGraceMs / 1000) + " s more), so the wizard gave it up; " +
+                    DescribeConnection(opening->connection_string),
+                true, waiter);
 }
 
 Finding ProductDatabase::Connect(const std::string& connectionString, platform::Waiter& waiter) {
+  // A connection of its own looks at the way afresh.
+  examination_.reset();
   // Closing is not guarded: its error ends the handler.
   if (connection_->IsOpen()) connection_->Close();
   return Adopt(StartOpening(connectionString), waiter);
 }
 
 void ProductDatabase::OpenAhead(const std::vector<std::string>& connectionStrings) {
+  examination_.reset();
   for (const auto& text : connectionStrings) ahead_.push_back(StartOpening(text));
 }
 
@@ -220,10 +293,15 @@ void ProductDatabase::DropAhead() {
 Finding ProductDatabase::ListsProductDatabase(platform::Waiter& waiter) {
   const std::string over = connection_->ConnectionString();
   if (!connection_->IsOpen()) {
-    if (over.empty()) return NotFound("the server was not asked: no connection had been opened");
-    return NotFound(Secure("the server was not asked: the connection was not open (the last one "
-                           "tried: " + DescribeConnection(over) + ")",
-                           over));
+    if (over.empty())
+      return NotFound("the server was not asked: no connection had been opened", "not_connected");
+    // The open that failed says why, first.
+    const std::string lead = last_sentences_.empty() ? std::string() : last_sentences_ + " ";
+    const std::string failed = last_stage_.empty() ? std::string() : ", which failed: " + last_stage_;
+    return NotFound(Secure(lead + "the server was not asked: the connection was not open (the "
+                                  "last one tried: " + DescribeConnection(over) + failed + ")",
+                           over),
+                    last_cause_.empty() ? "not_connected" : last_cause_);
   }
   struct Listing {
     std::shared_ptr<platform::DbConnection> connection;
@@ -288,7 +366,7 @@ Finding ProductDatabase::ListsProductDatabase(platform::Waiter& waiter) {
                            " listed";
       if (!listing->near.empty())
         reason += " (it lists \"" + listing->near + "\": the name must match exactly)";
-      return NotFound(Secure(reason, over));
+      return NotFound(Secure(reason, over), "database_not_listed");
     }
     std::string what;
     if (cancelled || listing->stage == platform::DbStage::TimedOut)
@@ -299,7 +377,9 @@ Finding ProductDatabase::ListsProductDatabase(platform::Waiter& waiter) {
       what = "listing failed";
     else
       what = std::string("listing failed (") + platform::StageWords(listing->stage) + ")";
-    return NotFound(Secure(what + ": " + query + "; " + listing->driver_said, over));
+    const bool timed_out = cancelled || listing->stage == platform::DbStage::TimedOut;
+    return NotFound(Secure(what + ": " + query + "; " + listing->driver_said, over),
+                    timed_out ? "timed_out" : "listing_failed");
   }
   // The driver went on regardless: the connection stays with the listing's
   // thread, and the window goes on with a closed one.
@@ -308,7 +388,8 @@ Finding ProductDatabase::ListsProductDatabase(platform::Waiter& waiter) {
                              std::to_string(kGraceMs / 1000) +
                              " s after the cancel, so the wizard gave it up and closed the "
                              "connection: " + query,
-                         over));
+                         over),
+                  "timed_out");
 }
 
 }  // namespace velkor::probes

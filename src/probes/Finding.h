@@ -9,9 +9,14 @@ namespace velkor::probes {
 struct Finding {
   bool ok = false;
   std::string reason;  // empty when ok
+  // A stable code for tools, where the row has one (the connecting rows):
+  // "port_refused", "login_refused", ...; empty otherwise.
+  std::string cause = {};
 };
 
 inline Finding Found() { return {true, {}}; }
-inline Finding NotFound(std::string reason) { return {false, std::move(reason)}; }
+inline Finding NotFound(std::string reason, std::string cause = {}) {
+  return {false, std::move(reason), std::move(cause)};
+}
 
 }  // namespace velkor::probes

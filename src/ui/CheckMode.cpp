@@ -62,7 +62,8 @@ CheckResult RunUnattendedCheck(platform::Platform& platform, ReportFormat format
   // A stop asked for during the last row gave up what that row waited for:
   // its result is not what the system holds.
   if (view.StopRequested()) return interrupted;
-  RunReport report = CollectReport(view, window.rows_shown(), window.reasons());
+  RunReport report = CollectReport(view, window.rows_shown(), window.reasons(),
+                                     window.causes());
   report.other_errors = view.errors();
   report.stop_error = stop_error;
   if (format == ReportFormat::Json)

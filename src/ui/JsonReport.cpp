@@ -37,6 +37,11 @@ std::string FormatJsonReport(const RunReport& report, const std::string& version
       json.Null();
     else
       json.String(shown(row.reason));
+    json.Key("cause");
+    if (row.cause.empty())
+      json.Null();
+    else
+      json.String(row.cause);
     json.EndObject();
   }
   json.EndArray();

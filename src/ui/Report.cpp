@@ -20,7 +20,8 @@ const char* OutcomeWord(RowResult result) {
 }
 
 RunReport CollectReport(WizardView& view, std::uint32_t rows_shown,
-                        const std::map<int, std::string>& reasons) {
+                        const std::map<int, std::string>& reasons,
+                        const std::map<int, std::string>& causes) {
   RunReport report;
   for (const ResultRow& row : ResultRows()) {
     if (row.kind == RowKind::Hidden) continue;
@@ -32,7 +33,11 @@ RunReport CollectReport(WizardView& view, std::uint32_t rows_shown,
     else if (view.GetColor(RowField(row.number)) == kRed)
       line.result = RowResult::Fail;
     const auto reason = reasons.find(row.number);
-    if (line.result == RowResult::Fail && reason != reasons.end()) line.reason = reason->second;
+    if (line.result == RowResult::Fail && reason != reasons.end()) {
+      line.reason = reason->second;
+      const auto cause = causes.find(row.number);
+      if (cause != causes.end()) line.cause = cause->second;
+    }
     report.rows.push_back(line);
   }
   // The panel's visible values: the one-line description, then each caption

@@ -19,6 +19,7 @@ struct RowReport {
   std::string text;
   RowResult result;
   std::string reason = {};  // why a failed row failed; empty otherwise
+  std::string cause = {};   // its stable code, where the row has one; empty otherwise
 };
 
 struct RunReport {
@@ -31,9 +32,11 @@ struct RunReport {
 // Reads every checked row from the view: red is a failure, anything else a
 // pass, and a row that only informs neither. A row whose bit (n-1) is clear in
 // `rows_shown` has shown no result of a check: it did not run. Each failed
-// row takes its reason from `reasons` (by row number).
+// row takes its reason from `reasons` and its cause from `causes` (by row
+// number).
 RunReport CollectReport(WizardView& view, std::uint32_t rows_shown,
-                        const std::map<int, std::string>& reasons = {});
+                        const std::map<int, std::string>& reasons = {},
+                        const std::map<int, std::string>& causes = {});
 
 // One line per row, "caption: text [outcome]", a failed row's reason on an
 // indented line under it ("    Reason: ..."), then the system lines and any

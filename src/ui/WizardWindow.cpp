@@ -7,7 +7,7 @@
 namespace velkor::ui {
 
 WizardWindow::WizardWindow(WizardView& view, platform::Platform& platform)
-    : view_(view), platform_(platform), database_(platform.databases, platform.threads) {
+    : view_(view), platform_(platform), database_(platform.databases, platform.threads, platform.network) {
   settings_ = platform::LoadSettings(platform_.files, ExeDir());
 }
 
@@ -79,7 +79,7 @@ void WizardWindow::PresentRow(int row) {
   } else if (spec.login || spec.check) {
     const probes::Finding found = spec.login ? Connect(*spec.login) : spec.check(*this);
     ShowOutcome(row, found.ok ? spec.pass : spec.fail);
-    if (!found.ok) Explain(row, found.reason);
+    if (!found.ok) Explain(row, found.reason, found.cause);
   } else {
     return;
   }
@@ -115,8 +115,12 @@ void WizardWindow::ShowColor(int row, Color color) {
   if (color != kRed) Explain(row, "");
 }
 
-void WizardWindow::Explain(int row, const std::string& reason) {
+void WizardWindow::Explain(int row, const std::string& reason, const std::string& cause) {
   const auto kept = reasons_.find(row);
+  if (cause.empty() || reason.empty())
+    causes_.erase(row);
+  else
+    causes_[row] = cause;
   if (reason.empty()) {
     // Nothing to clear: the view is not asked, so a row never explained
     // costs nothing.
@@ -131,6 +135,11 @@ void WizardWindow::Explain(int row, const std::string& reason) {
   // The tip is one line that shows what the reason holds, as the reports
   // write it: a value from the system cannot break it or reorder it.
   view_.SetTip(RowField(row), profile::VisibleText(safe));
+}
+
+std::string WizardWindow::Cause(int row) const {
+  const auto kept = causes_.find(row);
+  return kept == causes_.end() ? std::string() : kept->second;
 }
 
 std::string WizardWindow::Reason(int row) const {

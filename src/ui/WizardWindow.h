@@ -88,13 +88,17 @@ class WizardWindow {
   std::string RowText(int row);
   // Keeps why the row failed beside its field and shows it as the field's
   // tip (one line, written as profile::VisibleText writes it); every password
-  // of the settings is taken out first.
-  void Explain(int row, const std::string& reason);
+  // of the settings is taken out first. `cause`: the reason's stable code,
+  // for the rows that have one (empty for the others).
+  void Explain(int row, const std::string& reason, const std::string& cause = {});
   // Why the row failed, as its check found it; empty for a row that passed,
   // was written since, or never failed.
   std::string Reason(int row) const;
   // The reasons of the rows that have one, by row number.
   const std::map<int, std::string>& reasons() const { return reasons_; }
+  // The stable code of a row's reason, where it has one (connecting rows).
+  std::string Cause(int row) const;
+  const std::map<int, std::string>& causes() const { return causes_; }
 
   // Bit n-1 set: row n has shown a result of a check since the window was made.
   std::uint32_t rows_shown() const { return rows_shown_; }
@@ -110,6 +114,7 @@ class WizardWindow {
   std::string chosen_file_;
   std::uint32_t rows_shown_ = 0;
   std::map<int, std::string> reasons_;
+  std::map<int, std::string> causes_;
   // True only while the run itself presents a row, so that a row button
   // pressed between two rows connects as it always does.
   bool taking_ahead_ = false;

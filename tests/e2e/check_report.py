@@ -61,14 +61,19 @@ def main():
     rows = doc["rows"]
     check("thirteen rows in order", list(range(1, 14)), [r["number"] for r in rows])
     for r in rows:
-        check(f"row {r['number']} fields", ["caption", "number", "outcome", "reason", "text"], sorted(r))
+        check(f"row {r['number']} fields", ["caption", "cause", "number", "outcome", "reason",
+                                            "text"], sorted(r))
         check(f"row {r['number']} caption", True, r["caption"].startswith(f"{r['number']}."))
         # A failed row always says why; no other row has a reason.
         check(f"row {r['number']} reason", r["outcome"] == "fail",
               isinstance(r["reason"], str) and r["reason"] != "")
+        # Only a failed connecting row has a cause, and each has one.
+        check(f"row {r['number']} cause", r["outcome"] == "fail" and r["number"] >= 10,
+              isinstance(r["cause"], str))
     outcomes = [r["outcome"] for r in rows]
     texts = [r["text"] for r in rows]
     reasons = {r["number"]: r["reason"] for r in rows}
+    causes = {r["number"]: r["cause"] for r in rows}
     info = ["info" if n == 4 else None for n in range(1, 14)]
 
     if kind == "bare":
@@ -79,9 +84,12 @@ def main():
         check("row 1 reason", "registry key HKEY_LOCAL_MACHINE\\SOFTWARE\\Microsoft\\Windows\\"
               "CurrentVersion\\App Management\\ARPCache\\ZUV is absent", reasons[1])
         check("row 8 reason", "settings file C:\\Sihirbaz\\ACILIS.INI is absent", reasons[8])
-        # No host: FreeTDS does not know the host "" (20013).
+        # No host: what to do first, then what FreeTDS said of the host "" (20013).
+        check("rows 10 to 13 cause", ["no_server_name"] * 4, [causes[n] for n in range(10, 14)])
         check("row 10 reason", True, reasons[10].startswith(
-            "network failure: data source \\VELKOR2010, login sa, database master; driver: ")
+            "No SQL Server host is named. Write the server's name as SERVER= in section "
+            "[BAGLANTI_STRINGI] of ACILIS.INI beside the wizard. network failure: data source "
+            "\\VELKOR2010, login sa, database master; driver: ")
             and "native error 20013: [FreeTDS][SQL Server]Unknown host machine name." in reasons[10]
             and reasons[10].endswith(
                 "(no server name: settings file C:\\Sihirbaz\\ACILIS.INI is absent)"))
@@ -105,7 +113,10 @@ def main():
             f"login refused: {source}, login sa, database master; driver: SQLSTATE 42000, native "
             "error 18456: [FreeTDS][SQL Server]Login failed for user 'sa'."))
         check("row 11 reason", "the server was not asked: the connection was not open (the last "
-              f"one tried: {source}, login sa, database master)", reasons[11])
+              f"one tried: {source}, login sa, database master, which failed: login refused)",
+              reasons[11])
+        check("rows 10 to 13 cause", ["login_refused"] * 3 + ["database_missing"],
+              [causes[n] for n in range(10, 14)])
         check("row 12 reason", True, reasons[12].startswith(
             f"login refused: {source}, login sa, database VELKOR; driver: SQLSTATE 42000, native "
             "error 18456:"))

@@ -10,6 +10,7 @@
 #include <string>
 #include <vector>
 
+#include "fakes/FakeNetwork.h"
 #include "fakes/FakeThreads.h"
 #include "fakes/FakeView.h"
 #include "fakes/MemoryRegistry.h"
@@ -190,7 +191,8 @@ struct Harness {
   FakeLauncher launcher;
   FakeView view;
   FakeThreads threads;
-  platform::Platform platform{registry, files, version, db_factory, launcher, threads};
+  FakeNetwork network;
+  platform::Platform platform{registry, files, version, db_factory, launcher, threads, network};
   std::unique_ptr<ui::WizardWindow> made;
 
   ui::WizardWindow& window();

@@ -136,7 +136,7 @@ TEST_P(FilesChangingDuringRow7, TextFollowsEachEvaluationColourStaysRed) {
   ChangingFiles files;
   if (c.mdf) files.AddFile(kMdf);
   if (c.ldf) files.AddFile(kLdf);
-  platform::Platform platform{h.registry, files, h.version, h.db_factory, h.launcher, h.threads};
+  platform::Platform platform{h.registry, files, h.version, h.db_factory, h.launcher, h.threads, h.network};
   WizardWindow window(h.view, platform);
   files.calls = 0;
   files.at = c.at;

@@ -74,7 +74,7 @@ void ExpectWellFormed(const json& doc, const ui::CheckResult& result) {
   ASSERT_EQ(doc.at("rows").size(), 13u);
   for (int n = 1; n <= 13; ++n) {
     const json& row = doc.at("rows")[static_cast<std::size_t>(n - 1)];
-    EXPECT_EQ(row.size(), 5u);
+    EXPECT_EQ(row.size(), 6u);
     EXPECT_EQ(row.at("number"), n);
     EXPECT_EQ(row.at("caption"), ui::RowSpec(n).caption);
     EXPECT_TRUE(row.at("text").is_string());
@@ -84,6 +84,8 @@ void ExpectWellFormed(const json& doc, const ui::CheckResult& result) {
     if (outcome == "fail") {
       EXPECT_FALSE(row.at("reason").get<std::string>().empty());
     }
+    // Only a failed connecting row has a cause, and each has one.
+    EXPECT_EQ(row.at("cause").is_string(), outcome == "fail" && n >= 10) << n;
   }
   ASSERT_EQ(doc.at("system").size(), 4u);
   EXPECT_TRUE(doc.at("other_errors").is_array());

@@ -194,9 +194,11 @@ std::string NotFoundAt(const std::string& login, const std::string& database,
          "Adaptive Server is unavailable or does not exist" + kUnable;
 }
 
-const std::string kNotAsked =
-    "the server was not asked: the connection was not open (the last one tried: " +
-    Conn("sa", "master") + ")";
+// Row 11 after row 10's open failed at `stage`.
+std::string NotAsked(const std::string& stage) {
+  return "the server was not asked: the connection was not open (the last one tried: " +
+         Conn("sa", "master") + ", which failed: " + stage + ")";
+}
 const std::string kOverMaster =
     "EXEC sp_databases over the connection of " + Conn("sa", "master");
 
@@ -250,13 +252,13 @@ INSTANTIATE_TEST_SUITE_P(
         ServerCase{"Connected", [](Harness&) {}, "", "", "", ""},
         ServerCase{"WrongSaPassword",
                    [](Harness& h) { Settings(h, "not-the-sa-pw", "velkor_app", "fake-app"); },
-                   LoginRefused("sa", "master"), kNotAsked, LoginRefused("sa", "VELKOR"), ""},
+                   LoginRefused("sa", "master"), NotAsked("login refused"), LoginRefused("sa", "VELKOR"), ""},
         ServerCase{"WrongSaPasswordAndNoVelkor",
                    [](Harness& h) {
                      Settings(h, "not-the-sa-pw", "velkor_app", "fake-app");
                      WithoutVelkor(h);
                    },
-                   LoginRefused("sa", "master"), kNotAsked, LoginRefused("sa", "VELKOR"),
+                   LoginRefused("sa", "master"), NotAsked("login refused"), LoginRefused("sa", "VELKOR"),
                    DatabaseRefused("velkor_app", "VELKOR")},
         ServerCase{"NoVelkorDatabase", WithoutVelkor, "",
                    "VELKOR is not among the 4 databases that " + kOverMaster + " listed",
@@ -273,7 +275,7 @@ INSTANTIATE_TEST_SUITE_P(
         // listens: 20009 for both, after the lookup's own 16 s.
         ServerCase{"BrowserStoppedOrNothingListening",
                    [](Harness& h) { h.db.reachable = false; }, NotFoundAt("sa", "master"),
-                   kNotAsked, NotFoundAt("sa", "VELKOR"), NotFoundAt("velkor_app", "VELKOR")},
+                   NotAsked("server not found (instance lookup or network)"), NotFoundAt("sa", "VELKOR"), NotFoundAt("velkor_app", "VELKOR")},
         ServerCase{"NoDriverInstalled",
                    [](Harness& h) {
                      h.db.open_fault = {{"01000", 0,
@@ -283,7 +285,7 @@ INSTANTIATE_TEST_SUITE_P(
                    "no driver installed: " + Conn("sa", "master") +
                        "; driver: SQLSTATE 01000, native error 0: [unixODBC][Driver Manager]Can't "
                        "open lib 'SQL Native Client' : file not found",
-                   kNotAsked,
+                   NotAsked("no driver installed"),
                    "no driver installed: " + Conn("sa", "VELKOR") +
                        "; driver: SQLSTATE 01000, native error 0: [unixODBC][Driver Manager]Can't "
                        "open lib 'SQL Native Client' : file not found",
@@ -297,7 +299,7 @@ INSTANTIATE_TEST_SUITE_P(
                    "timed out: " + Conn("sa", "master") +
                        "; driver: SQLSTATE HYT00, native error 0: [FreeTDS][SQL Server]Timeout "
                        "expired",
-                   kNotAsked,
+                   NotAsked("timed out"),
                    "timed out: " + Conn("sa", "VELKOR") +
                        "; driver: SQLSTATE HYT00, native error 0: [FreeTDS][SQL Server]Timeout "
                        "expired",
@@ -356,10 +358,17 @@ TEST_P(NoServerName, ConnectingRowsSayWhyTheSettingsNamedNoHost) {
   // Row 8 shows the empty name on white, as always, and keeps no reason.
   EXPECT_EQ(h.view.at(ui::RowField(8)).color, ui::kWhite);
   EXPECT_EQ(h.window().Reason(8), "");
-  EXPECT_EQ(h.window().Reason(10),
-            NotFoundAt("sa", "master", "\\VELKOR2010") + " (no server name: " + c.why + ")");
-  EXPECT_EQ(h.window().Reason(13), NotFoundAt("velkor_app", "VELKOR", "\\VELKOR2010") +
+  // First what to do, then what the driver said of "\VELKOR2010".
+  const std::string lead =
+      "No SQL Server host is named. Write the server's name as SERVER= in section "
+      "[BAGLANTI_STRINGI] of ACILIS.INI beside the wizard. ";
+  EXPECT_EQ(h.window().Reason(10), lead + NotFoundAt("sa", "master", "\\VELKOR2010") +
                                        " (no server name: " + c.why + ")");
+  EXPECT_EQ(h.window().Reason(13), lead + NotFoundAt("velkor_app", "VELKOR", "\\VELKOR2010") +
+                                       " (no server name: " + c.why + ")");
+  for (int row : {10, 12, 13}) EXPECT_EQ(h.window().Cause(row), "no_server_name") << row;
+  // Nothing goes on the network for a name that is not there.
+  EXPECT_TRUE(h.network.log.empty());
 }
 
 INSTANTIATE_TEST_SUITE_P(

@@ -61,7 +61,9 @@ TEST(WaitingRun, TheThreeConnectionsOpenSideBySideAndEachRowTakesItsOwn) {
   EXPECT_TRUE(h.window().database().connection().IsOpen());
   EXPECT_TRUE(Has(h.window().database().connection().ConnectionString(), "User ID=velkor_app"));
   EXPECT_EQ(h.db_factory.Open(), 1);
-  EXPECT_EQ(h.view.waits.front(), kConnectDeadline);
+  // Logins that answer within the first second send nothing more.
+  EXPECT_EQ(h.view.waits.front(), probes::ProductDatabase::kExamineAfterMs);
+  EXPECT_TRUE(h.network.log.empty());
   EXPECT_TRUE(h.view.errors.empty());
 }
 
@@ -74,16 +76,23 @@ TEST(WaitingRun, AServerThatNeverAnswersCostsOneDeadlineForTheWholeRun) {
   h.view.on_wait = [&](std::uint32_t timeout) { h.threads.now_ms += timeout; };
   h.Press(ui::Ctl::StartButton);
   for (int row = 10; row <= 13; ++row) EXPECT_EQ(Row(h, row), kNotConnected) << row;
-  // Step 11 asks nothing of a closed connection; steps 12 and 13 find their
-  // deadlines passed with step 10's.
-  EXPECT_EQ(h.view.waits, (std::vector<std::uint32_t>{kConnectDeadline, 0, 0}));
+  // Step 10 waits one second, starts the look at the way to the server and
+  // waits out the rest of its deadline; step 11 asks nothing of a closed
+  // connection; steps 12 and 13, and the look none of them may wait beyond
+  // its own bound, find their deadlines passed with step 10's.
+  const std::uint32_t first_second = probes::ProductDatabase::kExamineAfterMs;
+  ASSERT_GE(h.view.waits.size(), 2u);
+  EXPECT_EQ(h.view.waits[0], first_second);
+  EXPECT_EQ(h.view.waits[1], kConnectDeadline - first_second);
+  for (std::size_t i = 2; i < h.view.waits.size(); ++i) EXPECT_EQ(h.view.waits[i], 0u) << i;
   EXPECT_EQ(h.threads.now_ms, kConnectDeadline);
   EXPECT_EQ(h.db.queries, 0);
   EXPECT_FALSE(h.view.at(ui::Ctl::BusyText).visible);
 
   // The driver answers at last, with success: each given-up connection is
-  // closed by its own thread, and nothing stays open.
-  ASSERT_EQ(h.threads.Held(), 3u);
+  // closed by its own thread, and nothing stays open. The three shared one
+  // look at the way, started once.
+  ASSERT_EQ(h.threads.Held(), 3u + 1u);
   h.threads.RunAllHeld();
   EXPECT_EQ(h.db_factory.Open(), 0);
   EXPECT_EQ(std::count(h.db.log.begin(), h.db.log.end(), "close"), 3);

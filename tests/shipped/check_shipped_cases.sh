@@ -13,6 +13,8 @@ trap 'rm -rf "$work"' EXIT
 # A GUI program that calls one function of its own choosing.
 program() {  # program CALL: prints the source
   cat <<C
+#include <winsock2.h>
+#include <ws2tcpip.h>
 #include <windows.h>
 #include <commctrl.h>
 #include <commdlg.h>
@@ -43,6 +45,8 @@ cases=(
   "console program|$cc32|MessageBoxW(0, L\"x\", L\"y\", 0)|-mconsole|subsystem 00000003, not Windows GUI"
   "subsystem version 6.0|$cc32|MessageBoxW(0, L\"x\", L\"y\", 0)|-mwindows -Wl,--major-subsystem-version,6,--minor-subsystem-version,0|subsystem version 6.0 is newer than 5.1"
   "OS version 5.2|$cc32|MessageBoxW(0, L\"x\", L\"y\", 0)|-mwindows -Wl,--major-os-version,5,--minor-os-version,2|OS version 5.2 is newer than 5.1"
+  "XP's Winsock with its resolver|$cc32|{ struct addrinfo *a = 0; if (getaddrinfo(\"x\", 0, 0, &a) == 0) freeaddrinfo(a); }|-mwindows -lws2_32|"
+  "Vista ws2_32 function|$cc32|{ struct in_addr a; inet_pton(AF_INET, \"127.0.0.1\", &a); }|-D_WIN32_WINNT=0x0600 -mwindows -lws2_32|imports newer than XP .*ws2_32.dll:inet_pton"
   "DLL outside the system set|$cc32|GetFileVersionInfoSizeW(L\"x\", 0)|-mwindows -lversion|DLLs not on every XP machine: version.dll"
   "import by ordinal|$cc32|InitCommonControls()|-mwindows -L$work -lbyordinal|imported by ordinal .*comctl32.dll:#ordinal"
   "64-bit program|$cc64|MessageBoxW(0, L\"x\", L\"y\", 0)|-mwindows|not a 32-bit PE"

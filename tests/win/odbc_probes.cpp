@@ -21,6 +21,7 @@
 #include <string>
 #include <vector>
 
+#include "fakes/FakeNetwork.h"
 #include "fakes/FakeSystem.h"
 #include "platform/ConnectionString.h"
 #include "platform/odbc/OdbcConnection.h"
@@ -154,7 +155,8 @@ class OdbcProbes : public ::testing::Test {
   fakes::FakeView view;
   platform::odbc::OdbcConnectionFactory databases;
   platform::win32::Win32Threads threads;
-  platform::Platform platform{registry, files, version, databases, launcher, threads};
+  fakes::FakeNetwork network;
+  platform::Platform platform{registry, files, version, databases, launcher, threads, network};
   std::unique_ptr<ui::WizardWindow> window_;
 };
 
@@ -603,7 +605,8 @@ TEST(OdbcRestore, StatementReachesTheServerAndRepeatsOverTheOpenConnection) {
   fakes::FakeLauncher launcher;
   SwappingFactory databases;
   platform::win32::Win32Threads threads;
-  platform::Platform platform{registry, files, version, databases, launcher, threads};
+  fakes::FakeNetwork network;
+  platform::Platform platform{registry, files, version, databases, launcher, threads, network};
   InfoOnly view;
   ui::RestoreWindow window(view, platform);
   ASSERT_NE(databases.last, nullptr);

@@ -11,6 +11,7 @@
 #include <sstream>
 #include <string>
 
+#include "fakes/FakeNetwork.h"
 #include "fakes/FakeSystem.h"
 #include "platform/odbc/OdbcConnection.h"
 #include "platform/win32/Win32Threads.h"
@@ -108,7 +109,8 @@ TEST(SettingsOverOdbc, EachEncodingDeliversTheTurkishPasswordExactly) {
     fakes::FakeLauncher launcher;
     platform::odbc::OdbcConnectionFactory databases;
     platform::win32::Win32Threads threads;
-    platform::Platform platform{registry, real_files, version, databases, launcher, threads};
+    fakes::FakeNetwork network;
+    platform::Platform platform{registry, real_files, version, databases, launcher, threads, network};
     fakes::FakeView view;
     view.real_waiting = &threads;
     ui::WizardWindow window(view, platform);

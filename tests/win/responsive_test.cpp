@@ -12,6 +12,7 @@
 #include <string>
 #include <vector>
 
+#include "fakes/FakeNetwork.h"
 #include "fakes/FakeSystem.h"
 #include "platform/odbc/OdbcConnection.h"
 #include "platform/win32/Win32Threads.h"
@@ -75,7 +76,8 @@ TEST(ResponsiveWindow, AnswersAndPaintsWhileAStepWaitsAndKeepsClicksForLater) {
   fakes::FakeLauncher launcher;
   platform::odbc::OdbcConnectionFactory databases;
   platform::win32::Win32Threads threads;
-  platform::Platform platform{registry, files, version, databases, launcher, threads};
+  fakes::FakeNetwork network;
+  platform::Platform platform{registry, files, version, databases, launcher, threads, network};
   ui::win32::Win32WizardView view("Sihirbaz");
   ASSERT_TRUE(view.Create(nullptr, nullptr));
   ui::WizardWindow window(view, platform);

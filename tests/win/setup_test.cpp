@@ -8,6 +8,7 @@
 #include <string>
 #include <vector>
 
+#include "fakes/FakeNetwork.h"
 #include "fakes/FakeSystem.h"
 #include "platform/win32/Wide.h"
 #include "platform/win32/Win32ProcessLauncher.h"
@@ -117,7 +118,8 @@ class InstallerRun : public ::testing::Test {
     fakes::FakeDbServer db;
     fakes::FakeDbFactory databases{db};
     platform::win32::Win32Threads threads;
-    platform::Platform platform{registry, files, version, databases, launcher, threads};
+    fakes::FakeNetwork network;
+    platform::Platform platform{registry, files, version, databases, launcher, threads, network};
     fakes::FakeView view;
     view.real_waiting = &threads;
     ui::WizardWindow window(view, platform);

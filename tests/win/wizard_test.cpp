@@ -13,6 +13,7 @@
 #include <string>
 #include <vector>
 
+#include "fakes/FakeNetwork.h"
 #include "platform/odbc/OdbcConnection.h"
 #include "platform/win32/Win32ProcessLauncher.h"
 #include "platform/win32/Win32Registry.h"
@@ -149,7 +150,8 @@ class Wizard : public ::testing::Test {
   platform::odbc::OdbcConnectionFactory databases;
   platform::win32::Win32ProcessLauncher processes;
   platform::win32::Win32Threads threads;
-  platform::Platform platform{registry, files, version, databases, processes, threads};
+  fakes::FakeNetwork network;
+  platform::Platform platform{registry, files, version, databases, processes, threads, network};
   ui::win32::Win32WizardView view{"Sihirbaz"};
   std::unique_ptr<ui::WizardWindow> window;
 };

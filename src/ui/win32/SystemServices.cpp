@@ -2,6 +2,7 @@
 
 #include "platform/odbc/OdbcConnection.h"
 #include "platform/win32/Win32Files.h"
+#include "platform/win32/Win32Network.h"
 #include "platform/win32/Win32ProcessLauncher.h"
 #include "platform/win32/Win32Registry.h"
 #include "platform/win32/Win32Threads.h"
@@ -17,6 +18,7 @@ SystemServices MakeSystemServices() {
   services.databases = std::make_unique<platform::odbc::OdbcConnectionFactory>();
   services.processes = std::make_unique<platform::win32::Win32ProcessLauncher>();
   services.threads = std::make_unique<platform::win32::Win32Threads>();
+  services.network = std::make_unique<platform::win32::Win32Network>();
   return services;
 }
 

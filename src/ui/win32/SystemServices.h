@@ -14,13 +14,15 @@ struct SystemServices {
   std::unique_ptr<platform::DbConnectionFactory> databases;
   std::unique_ptr<platform::ProcessLauncher> processes;
   std::unique_ptr<platform::Threads> threads;
+  std::unique_ptr<platform::Network> network;
 
   platform::Platform View() {
-    return {*registry, *files, *version, *databases, *processes, *threads};
+    return {*registry, *files, *version, *databases, *processes, *threads, *network};
   }
 };
 
-// The real system: registry, files and INI, version query, ODBC and processes.
+// The real system: registry, files and INI, version query, ODBC, processes and
+// the network (Winsock).
 SystemServices MakeSystemServices();
 
 }  // namespace velkor::ui::win32

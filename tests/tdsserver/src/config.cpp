@@ -72,7 +72,73 @@ int parse_int(const std::string& v, int line, long max = 86400000) {
     }
 }
 
+std::runtime_error line_error(int line, const std::string& what) {
+    return std::runtime_error("line " + std::to_string(line) + ": " + what);
+}
+
+// `browser MODE [ARGS]`: the mode word, then what that mode takes.
+BrowserSetting parse_browser(const std::string& value, int line) {
+    std::size_t mode_end = value.find_first_of(" \t");
+    std::string mode = value.substr(0, mode_end);
+    std::string args = mode_end == std::string::npos ? "" : trim(value.substr(mode_end));
+    static const BrowserMode plain[] = {BrowserMode::Answer,   BrowserMode::Silent,    BrowserMode::NpOnly,
+                                        BrowserMode::DeadPort, BrowserMode::BlackHole, BrowserMode::Garbage,
+                                        BrowserMode::Oversized};
+    BrowserSetting b;
+    for (BrowserMode m : plain) {
+        if (mode != browser_mode_name(m)) continue;
+        if (!args.empty()) throw line_error(line, "browser " + mode + " takes nothing after it");
+        b.mode = m;
+        return b;
+    }
+    if (mode == "others") {
+        b.mode = BrowserMode::Others;
+        std::istringstream list(args);
+        std::string item;
+        while (std::getline(list, item, ',')) {
+            std::string name = trim(item);
+            bool clean = !name.empty() && name.size() <= kMaxInstanceNameLength;
+            for (char ch : name)
+                if (ch == ';' || std::isspace(static_cast<unsigned char>(ch)) ||
+                    std::iscntrl(static_cast<unsigned char>(ch)))
+                    clean = false;
+            if (!clean)
+                throw line_error(line, "browser others: '" + name + "' is not an instance name (1 to " +
+                                           std::to_string(kMaxInstanceNameLength) +
+                                           " characters, no ';', spaces or control characters)");
+            b.others.push_back(name);
+        }
+        if (b.others.empty()) throw line_error(line, "browser others needs NAME[,NAME...]");
+        if (b.others.size() > kMaxBrowserOthers)
+            throw line_error(line, "browser others takes at most " + std::to_string(kMaxBrowserOthers) + " names");
+        return b;
+    }
+    if (mode == "many") {
+        b.mode = BrowserMode::Many;
+        b.many = parse_int(args, line, kMaxBrowserMany);
+        if (b.many < 1) throw line_error(line, "browser many needs a number from 1 to " + std::to_string(kMaxBrowserMany));
+        return b;
+    }
+    throw line_error(line, "unknown browser mode '" + mode +
+                               "' (answer, silent, others, many, np_only, dead_port, black_hole, garbage, oversized)");
+}
+
 }  // namespace
+
+const char* browser_mode_name(BrowserMode mode) {
+    switch (mode) {
+        case BrowserMode::Answer: return "answer";
+        case BrowserMode::Silent: return "silent";
+        case BrowserMode::Others: return "others";
+        case BrowserMode::Many: return "many";
+        case BrowserMode::NpOnly: return "np_only";
+        case BrowserMode::DeadPort: return "dead_port";
+        case BrowserMode::BlackHole: return "black_hole";
+        case BrowserMode::Garbage: return "garbage";
+        case BrowserMode::Oversized: return "oversized";
+    }
+    return "?";
+}
 
 Config parse_config(const std::string& text) {
     Config c;
@@ -176,6 +242,8 @@ Config parse_config(const std::string& text) {
             c.ignore_cancel = parse_bool(value, line);
         } else if (key == "filler_databases") {
             c.filler_databases = parse_int(value, line, kMaxFillerDatabases);
+        } else if (key == "browser") {
+            c.browser = parse_browser(value, line);
         } else {
             throw std::runtime_error("line " + std::to_string(line) + ": unknown key '" + key + "'");
         }

@@ -27,6 +27,34 @@ struct RestoreAnswer {
     std::string error_message;
 };
 
+// How the SQL Server Browser service (UDP 1434) behaves; see browser.hpp.
+enum class BrowserMode {
+    Answer,     // our instance with the server's TCP port
+    Silent,     // no answer to anything
+    Others,     // only the listed instances, never ours
+    Many,       // N made-up instances OTHER0001..., never ours, in one datagram
+    NpOnly,     // our instance with a named pipe and no tcp pair
+    DeadPort,   // our instance with a TCP port nothing listens on
+    BlackHole,  // our instance with a TCP port whose connection attempts go unanswered
+    Garbage,    // a datagram that is not an SSRP answer
+    Oversized,  // a 65,507-byte datagram whose length field says 65,535
+};
+
+struct BrowserSetting {
+    BrowserMode mode = BrowserMode::Answer;
+    std::vector<std::string> others;  // Others: the names, in the order given
+    int many = 0;                     // Many: how many made-up instances were asked for
+};
+
+const char* browser_mode_name(BrowserMode mode);
+
+// Limits of the browser setting: `others` takes at most this many names of
+// at most kMaxInstanceNameLength characters (SQL Server's own limit);
+// `many` takes 1 to kMaxBrowserMany (names keep 4 digits).
+constexpr std::size_t kMaxBrowserOthers = 64;
+constexpr std::size_t kMaxInstanceNameLength = 16;
+constexpr int kMaxBrowserMany = 9999;
+
 struct Config {
     std::vector<Account> accounts;
     std::vector<DatabaseEntry> databases;  // listing order
@@ -51,6 +79,8 @@ struct Config {
     bool ignore_cancel = false;
     // sp_databases lists this many made-up databases before the configured ones.
     int filler_databases = 0;
+    // The Browser service's behaviour (`browser MODE [ARGS]`).
+    BrowserSetting browser;
 
     const Account* find_account(const std::string& login) const;
     const DatabaseEntry* find_database(const std::string& name) const;

@@ -173,6 +173,7 @@ int main(int argc, char** argv) {
 
     int browser_fd = -1;
     std::thread browser;
+    tds::FaultPorts fault_ports;
     if (!opt.instance.empty()) {
         browser_fd = bind_socket(SOCK_DGRAM, addr, opt.browser_port);
         if (browser_fd < 0) {
@@ -180,8 +181,15 @@ int main(int argc, char** argv) {
                       << std::strerror(errno) << "\n";
             return 1;
         }
-        tds::BrowserInfo info{host, opt.instance, std::uint16_t(port)};
-        browser = std::thread([browser_fd, info, &recorder] { tds::browser_serve(browser_fd, info, *recorder); });
+        std::string error;
+        if (!fault_ports.open(addr, error)) {
+            std::cerr << "tdsserver: " << opt.addr << ": " << error << "\n";
+            return 1;
+        }
+        tds::BrowserInfo info{host, opt.instance, std::uint16_t(port), fault_ports.dead_port(),
+                              fault_ports.black_hole_port()};
+        browser = std::thread(
+            [browser_fd, info, &config, &recorder] { tds::browser_serve(browser_fd, info, config, *recorder); });
     }
 
     if (!opt.port_file.empty()) {

@@ -1,4 +1,5 @@
 // tdsserver at the byte level: Browser datagrams, malformed packets, command line, SIGTERM.
+#include "browser.hpp"
 #include "bytes.hpp"
 #include "login.hpp"
 #include "server_process.hpp"
@@ -7,12 +8,17 @@
 #include <gtest/gtest.h>
 
 #include <arpa/inet.h>
+#include <cerrno>
 #include <chrono>
+#include <functional>
 #include <netinet/in.h>
 #include <poll.h>
 #include <sys/socket.h>
 #include <unistd.h>
 
+#include <cstring>
+#include <map>
+#include <set>
 #include <string>
 #include <vector>
 
@@ -53,9 +59,9 @@ std::string browser_ask(const std::string& addr, const std::string& request, int
     std::string answer;
     pollfd p{fd, POLLIN, 0};
     if (poll(&p, 1, wait_ms) > 0) {
-        char buf[2048];
-        ssize_t n = recv(fd, buf, sizeof buf, 0);
-        if (n > 0) answer.assign(buf, std::size_t(n));
+        std::vector<char> buf(65536);  // the largest datagram arrives whole
+        ssize_t n = recv(fd, buf.data(), buf.size(), 0);
+        if (n > 0) answer.assign(buf.data(), std::size_t(n));
     }
     close(fd);
     return answer;
@@ -116,6 +122,204 @@ INSTANTIATE_TEST_SUITE_P(
                       BrowserCase{"InstancePrefixOnly", "\x04VELKOR", false},
                       BrowserCase{"UnknownRequest", "\x0F", false}),
     [](const auto& info) { return std::string(info.param.name); });
+
+// ------------------------------------------------------------ Browser modes
+
+std::string host_name() {
+    char host[256] = "localhost";
+    gethostname(host, sizeof host - 1);
+    return host;
+}
+
+// Waits until the record holds `count` browser lines and returns the last one.
+RecordLine last_browser_record(const ServerHere& h, std::size_t count) {
+    auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(3);
+    for (;;) {
+        auto lines = events_named(h.record(), "browser");
+        if (lines.size() >= count || std::chrono::steady_clock::now() > deadline)
+            return lines.size() >= count ? lines[count - 1] : RecordLine{};
+        usleep(20 * 1000);
+    }
+}
+
+// Starts a non-blocking TCP connect; returns the socket (the caller closes it) and connect()'s errno.
+int start_connect(const std::string& addr, int port, int& err) {
+    int fd = socket(AF_INET, SOCK_STREAM | SOCK_NONBLOCK, 0);
+    sockaddr_in sa = socket_address(addr, port);
+    err = connect(fd, reinterpret_cast<sockaddr*>(&sa), sizeof sa) == 0 ? 0 : errno;
+    return fd;
+}
+
+// Waits up to wait_ms for a started connect: 0 when it completed, its error, or EINPROGRESS.
+int connect_result(int fd, int wait_ms) {
+    pollfd p{fd, POLLOUT, 0};
+    if (poll(&p, 1, wait_ms) == 0) return EINPROGRESS;
+    int err = 0;
+    socklen_t len = sizeof err;
+    getsockopt(fd, SOL_SOCKET, SO_ERROR, &err, &len);
+    return err;
+}
+
+// The one instance an answer lists.
+std::vector<std::pair<std::string, std::string>> only_instance(const std::string& answer) {
+    SsrpAnswer a = parse_ssrp_answer(answer);
+    EXPECT_TRUE(a.valid) << a.problem << ": " << answer;
+    EXPECT_EQ(a.instances.size(), 1u) << answer;
+    return a.instances.empty() ? std::vector<std::pair<std::string, std::string>>{} : a.instances[0];
+}
+
+struct BrowserModeCase {
+    const char* name;
+    std::string setting;
+    bool answered;
+    // Looks at the answer to 0x03 (and at the server, for the ports it names).
+    std::function<void(const std::string& answer, ServerHere& h)> check;
+};
+
+void PrintTo(const BrowserModeCase& c, std::ostream* os) { *os << c.name; }
+
+class BrowserMode : public ::testing::TestWithParam<BrowserModeCase> {};
+
+TEST_P(BrowserMode, AnswersEveryInstanceRequestOverUdp) {
+    const BrowserModeCase& c = GetParam();
+    ServerConfig cfg;
+    cfg.browser = c.setting;
+    ServerHere h(cfg);
+    // Silence is judged after 300 ms; an answer may take up to 3 s on a loaded machine.
+    std::string answer = browser_ask(h.server->addr(), "\x03", c.answered ? 3000 : 300);
+    EXPECT_EQ(answer.empty(), !c.answered);
+    RecordLine rec = last_browser_record(h, 1);
+    EXPECT_EQ(rec.fields["request"], "0x03");
+    EXPECT_EQ(rec.fields["mode"], c.setting.substr(0, c.setting.find(' ')));
+    EXPECT_EQ(rec.fields["answered"], c.answered ? "yes" : "no");
+    c.check(answer, h);
+}
+
+const std::string kPipe = "\\pipe\\MSSQL$" + std::string(kInstance) + "\\sql\\query";
+
+INSTANTIATE_TEST_SUITE_P(
+    Cases, BrowserMode,
+    ::testing::Values(
+        BrowserModeCase{"Answer", "answer", true,
+                        [](const std::string& answer, ServerHere& h) {
+                            auto ours = only_instance(answer);
+                            EXPECT_EQ(ssrp_field(ours, "ServerName"), host_name());
+                            EXPECT_EQ(ssrp_field(ours, "InstanceName"), kInstance);
+                            EXPECT_EQ(ssrp_field(ours, "tcp"), std::to_string(h.server->port()));
+                        }},
+        BrowserModeCase{"Silent", "silent", false, [](const std::string&, ServerHere&) {}},
+        BrowserModeCase{"Others", "others SALES,MSSQLSERVER", true,
+                        [](const std::string& answer, ServerHere&) {
+                            SsrpAnswer a = parse_ssrp_answer(answer);
+                            ASSERT_TRUE(a.valid) << a.problem;
+                            ASSERT_EQ(a.instances.size(), 2u);
+                            const char* names[] = {"SALES", "MSSQLSERVER"};
+                            const std::string pipes[] = {"\\\\" + host_name() + "\\pipe\\MSSQL$SALES\\sql\\query",
+                                                         "\\\\" + host_name() + "\\pipe\\sql\\query"};
+                            for (std::size_t i = 0; i < 2; ++i) {
+                                EXPECT_EQ(ssrp_field(a.instances[i], "InstanceName"), names[i]);
+                                EXPECT_EQ(ssrp_field(a.instances[i], "tcp"), std::to_string(40001 + i));
+                                EXPECT_EQ(ssrp_field(a.instances[i], "np"), pipes[i]);
+                            }
+                        }},
+        BrowserModeCase{"Many", "many 5000", true,
+                        [](const std::string& answer, ServerHere&) {
+                            SsrpAnswer a = parse_ssrp_answer(answer);
+                            ASSERT_TRUE(a.valid) << a.problem;
+                            EXPECT_EQ(a.instances.size(), std::size_t(tds::browser_many_cap(host_name())));
+                            EXPECT_LE(answer.size(), 65507u);
+                            EXPECT_GT(answer.size(), 65507u - 200);  // as many as fit
+                            for (const auto& instance : a.instances)
+                                EXPECT_NE(ssrp_field(instance, "InstanceName"), kInstance);
+                        }},
+        BrowserModeCase{"NamedPipeOnly", "np_only", true,
+                        [](const std::string& answer, ServerHere&) {
+                            auto ours = only_instance(answer);
+                            EXPECT_EQ(ssrp_field(ours, "InstanceName"), kInstance);
+                            EXPECT_EQ(ssrp_field(ours, "np"), "\\\\" + host_name() + kPipe);
+                            for (const auto& kv : ours) EXPECT_NE(kv.first, "tcp") << answer;
+                        }},
+        BrowserModeCase{"DeadPort", "dead_port", true,
+                        [](const std::string& answer, ServerHere& h) {
+                            int port = std::atoi(ssrp_field(only_instance(answer), "tcp").c_str());
+                            ASSERT_GT(port, 0) << answer;
+                            EXPECT_NE(port, h.server->port());
+                            int err = 0;
+                            int fd = start_connect(h.server->addr(), port, err);
+                            if (err == EINPROGRESS) err = connect_result(fd, 2000);
+                            close(fd);
+                            EXPECT_EQ(err, ECONNREFUSED) << std::strerror(err);
+                        }},
+        BrowserModeCase{"BlackHole", "black_hole", true,
+                        [](const std::string& answer, ServerHere& h) {
+                            int port = std::atoi(ssrp_field(only_instance(answer), "tcp").c_str());
+                            ASSERT_GT(port, 0) << answer;
+                            EXPECT_NE(port, h.server->port());
+                            int err = 0;
+                            int fd = start_connect(h.server->addr(), port, err);
+                            EXPECT_EQ(err, EINPROGRESS) << std::strerror(err);
+                            EXPECT_EQ(connect_result(fd, 1500), EINPROGRESS) << "the black hole answered";
+                            // The pending connection does not hold the server up.
+                            auto start = std::chrono::steady_clock::now();
+                            EXPECT_EQ(h.server->stop(5000), 0);
+                            EXPECT_LT(std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count(), 3.0);
+                            close(fd);
+                        }},
+        BrowserModeCase{"Garbage", "garbage", true,
+                        [](const std::string& answer, ServerHere&) {
+                            EXPECT_EQ(answer, "this is not an SSRP answer\r\n");
+                        }},
+        BrowserModeCase{"Oversized", "oversized", true,
+                        [](const std::string& answer, ServerHere& h) {
+                            ASSERT_EQ(answer.size(), 65507u);
+                            EXPECT_EQ(answer.substr(0, 3), "\x05\xFF\xFF");
+                            EXPECT_NE(answer.find(";tcp;" + std::to_string(h.server->port()) + ";;"), std::string::npos);
+                            // A client reading into a small buffer gets the datagram cut.
+                            int fd = socket(AF_INET, SOCK_DGRAM, 0);
+                            sockaddr_in sa = socket_address(h.server->addr(), 1434);
+                            sendto(fd, "\x03", 1, 0, reinterpret_cast<sockaddr*>(&sa), sizeof sa);
+                            pollfd p{fd, POLLIN, 0};
+                            ASSERT_EQ(poll(&p, 1, 3000), 1);
+                            char small[2048];
+                            ssize_t n = recv(fd, small, sizeof small, MSG_TRUNC);
+                            close(fd);
+                            EXPECT_EQ(n, 65507);  // MSG_TRUNC: the real size, though only 2048 bytes were kept
+                        }}),
+    [](const auto& info) { return std::string(info.param.name); });
+
+TEST(BrowserMode, SwitchedByRewritingTheConfigWithStablePorts) {
+    ServerConfig cfg;
+    cfg.databases = {"master"};
+    ServerHere h(cfg);
+    struct Step {
+        const char* setting;
+        bool answered;
+    };
+    const Step steps[] = {{"answer", true},     {"dead_port", true},  {"black_hole", true}, {"silent", false},
+                          {"dead_port", true},  {"black_hole", true}, {"answer", true}};
+    std::map<std::string, std::string> port_of;  // mode -> tcp port named the first time
+    std::size_t asked = 0;
+    for (const Step& s : steps) {
+        SCOPED_TRACE(s.setting);
+        cfg.browser = s.setting;
+        write_file_atomic(h.dir.file("server.conf"), cfg.text());
+        std::string answer = browser_ask(h.server->addr(), std::string("\x04") + kInstance, s.answered ? 3000 : 300);
+        RecordLine rec = last_browser_record(h, ++asked);
+        EXPECT_EQ(rec.fields["mode"], s.setting);
+        EXPECT_EQ(rec.fields["instance"], kInstance);
+        EXPECT_EQ(rec.fields["answered"], s.answered ? "yes" : "no");
+        if (!s.answered) {
+            EXPECT_EQ(answer, "");
+            continue;
+        }
+        std::string port = ssrp_field(only_instance(answer), "tcp");
+        auto [it, first] = port_of.emplace(s.setting, port);
+        if (!first) EXPECT_EQ(port, it->second) << "the port changed between two answers";
+    }
+    EXPECT_EQ(port_of["answer"], std::to_string(h.server->port()));
+    std::set<std::string> distinct = {port_of["answer"], port_of["dead_port"], port_of["black_hole"]};
+    EXPECT_EQ(distinct.size(), 3u);
+}
 
 // ------------------------------------------------------------ malformed input
 

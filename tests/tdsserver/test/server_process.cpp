@@ -150,6 +150,7 @@ std::string ServerConfig::text() const {
     o << "drip_rows_ms " << drip_rows_ms << "\n";
     o << "ignore_cancel " << (ignore_cancel ? "yes" : "no") << "\n";
     o << "filler_databases " << filler_databases << "\n";
+    if (!browser.empty()) o << "browser " << browser << "\n";
     return o.str();
 }
 

@@ -56,6 +56,7 @@ struct ServerConfig {
     int drip_rows_ms = 0;
     bool ignore_cancel = false;
     int filler_databases = 0;
+    std::string browser;  // `browser` setting, e.g. "others A,B"; empty = not written (answer)
     std::string text() const;
 };
 

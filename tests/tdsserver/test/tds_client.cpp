@@ -266,4 +266,51 @@ std::vector<std::string> row_names(const std::vector<Token>& tokens) {
     return names;
 }
 
+SsrpAnswer parse_ssrp_answer(const std::string& d) {
+    SsrpAnswer a;
+    if (d.size() < 3 || static_cast<unsigned char>(d[0]) != 0x05) {
+        a.problem = "no 0x05 header";
+        return a;
+    }
+    a.stated_length = static_cast<unsigned char>(d[1]) | (std::size_t(static_cast<unsigned char>(d[2])) << 8);
+    if (a.stated_length != d.size() - 3) {
+        a.problem = "length field " + std::to_string(a.stated_length) + " but " + std::to_string(d.size() - 3) +
+                    " bytes follow";
+        return a;
+    }
+    std::size_t p = 3;
+    while (p < d.size()) {
+        std::vector<std::pair<std::string, std::string>> instance;
+        for (;;) {
+            std::size_t key_end = d.find(';', p);
+            if (key_end == std::string::npos) {
+                a.problem = "instance " + std::to_string(a.instances.size() + 1) + " not closed by ';;'";
+                return a;
+            }
+            if (key_end == p) {  // the empty key closes the instance
+                ++p;
+                break;
+            }
+            std::size_t value_end = d.find(';', key_end + 1);
+            if (value_end == std::string::npos) {
+                a.problem = "key without a value in instance " + std::to_string(a.instances.size() + 1);
+                return a;
+            }
+            instance.emplace_back(d.substr(p, key_end - p), d.substr(key_end + 1, value_end - key_end - 1));
+            p = value_end + 1;
+        }
+        a.instances.push_back(std::move(instance));
+    }
+    a.valid = !a.instances.empty();
+    if (!a.valid) a.problem = "no instance";
+    return a;
+}
+
+std::string ssrp_field(const std::vector<std::pair<std::string, std::string>>& instance, const std::string& key) {
+    for (const auto& kv : instance)
+        if (kv.first == key) return kv.second;
+    return {};
+}
+
 }  // namespace tdstest
+

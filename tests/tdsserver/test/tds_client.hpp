@@ -7,6 +7,7 @@
 #include <chrono>
 #include <cstdint>
 #include <string>
+#include <utility>
 #include <vector>
 
 namespace tdstest {
@@ -112,5 +113,19 @@ constexpr std::uint16_t kDoneAttn = 0x20;
 // Throws tds::ProtocolError on anything else or on a token cut short.
 std::vector<Token> decode_tokens(const Bytes& stream);
 std::vector<std::string> row_names(const std::vector<Token>& tokens);
+
+// ------------------------------------------------------------ SQL Server Browser
+
+// A Browser answer taken apart: 0x05, a 16-bit little-endian length that must
+// match the rest, then per instance key;value; pairs closed by one more ';'.
+struct SsrpAnswer {
+    bool valid = false;
+    std::string problem;  // why it is not a valid answer
+    std::size_t stated_length = 0;
+    std::vector<std::vector<std::pair<std::string, std::string>>> instances;  // pairs in the order sent
+};
+SsrpAnswer parse_ssrp_answer(const std::string& datagram);
+// The value of key in one instance ("" when absent).
+std::string ssrp_field(const std::vector<std::pair<std::string, std::string>>& instance, const std::string& key);
 
 }  // namespace tdstest

@@ -1,4 +1,5 @@
 // In-process checks of the decoders and parsers, including that they survive hostile bytes.
+#include "browser.hpp"
 #include "bytes.hpp"
 #include "config.hpp"
 #include "login.hpp"
@@ -10,6 +11,7 @@
 
 #include <gtest/gtest.h>
 
+#include <cstdio>
 #include <random>
 #include <string>
 
@@ -230,6 +232,203 @@ TEST(Text, Utf16RoundTripAndRecordEscaping) {
     w.ucs2(s);
     EXPECT_EQ(utf16le_to_utf8(w.data().data(), w.size()), s);
     EXPECT_EQ(escape_field(std::string("a\tb\\c\r\nd\0e", 10)), "a\\tb\\\\c\\r\\nd\\x00e");
+}
+
+// ------------------------------------------------------------ Browser modes
+
+struct BrowserSettingCase {
+    const char* line;
+    bool valid;
+    BrowserMode mode;
+    std::vector<std::string> others;
+    int many;
+};
+
+TEST(Config, BrowserSetting) {
+    const std::string seventeen(17, 'N');
+    const BrowserSettingCase cases[] = {
+        {"", true, BrowserMode::Answer, {}, 0},
+        {"browser answer", true, BrowserMode::Answer, {}, 0},
+        {"browser silent", true, BrowserMode::Silent, {}, 0},
+        {"browser np_only", true, BrowserMode::NpOnly, {}, 0},
+        {"browser dead_port", true, BrowserMode::DeadPort, {}, 0},
+        {"browser black_hole", true, BrowserMode::BlackHole, {}, 0},
+        {"browser garbage", true, BrowserMode::Garbage, {}, 0},
+        {"browser oversized", true, BrowserMode::Oversized, {}, 0},
+        {"browser others SALES", true, BrowserMode::Others, {"SALES"}, 0},
+        {"browser others  SALES , MSSQLSERVER,X$1", true, BrowserMode::Others, {"SALES", "MSSQLSERVER", "X$1"}, 0},
+        {"browser many 1", true, BrowserMode::Many, {}, 1},
+        {"browser many 9999", true, BrowserMode::Many, {}, 9999},
+        {"browser silent\nbrowser answer", true, BrowserMode::Answer, {}, 0},  // the last line wins
+        {"browser", false, {}, {}, 0},
+        {"browser loud", false, {}, {}, 0},
+        {"browser silent please", false, {}, {}, 0},
+        {"browser others", false, {}, {}, 0},
+        {"browser others A,,B", false, {}, {}, 0},
+        {"browser others A;B", false, {}, {}, 0},
+        {"browser others A B", false, {}, {}, 0},
+        {"browser many", false, {}, {}, 0},
+        {"browser many 0", false, {}, {}, 0},
+        {"browser many 10000", false, {}, {}, 0},
+        {"browser many lots", false, {}, {}, 0}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.line);
+        Config cfg;
+        bool ok = true;
+        try { cfg = parse_config(c.line); } catch (const std::exception&) { ok = false; }
+        ASSERT_EQ(ok, c.valid);
+        if (!ok) continue;
+        EXPECT_EQ(cfg.browser.mode, c.mode);
+        EXPECT_EQ(cfg.browser.others, c.others);
+        EXPECT_EQ(cfg.browser.many, c.many);
+    }
+    // Instance names are at most 16 characters, and at most 64 names are listed.
+    EXPECT_NO_THROW(parse_config("browser others " + std::string(16, 'N')));
+    EXPECT_THROW(parse_config("browser others " + seventeen), std::runtime_error);
+    std::string names;
+    for (int i = 1; i <= 65; ++i) names += (i > 1 ? "," : "") + std::string("I") + std::to_string(i);
+    EXPECT_THROW(parse_config("browser others " + names), std::runtime_error);
+    EXPECT_NO_THROW(parse_config("browser others " + names.substr(0, names.rfind(','))));
+}
+
+using Pairs = std::vector<std::pair<std::string, std::string>>;
+
+// One listed instance as it must arrive, field by field and in order ("" = pair absent).
+Pairs listed(const std::string& host, const std::string& instance, const std::string& tcp, const std::string& np) {
+    Pairs p = {{"ServerName", host}, {"InstanceName", instance}, {"IsClustered", "No"}, {"Version", "9.00.1399.06"}};
+    if (!tcp.empty()) p.emplace_back("tcp", tcp);
+    if (!np.empty()) p.emplace_back("np", np);
+    return p;
+}
+
+enum class Shape { None, Instances, Garbage, Oversized };
+
+struct BrowserAnswerCase {
+    std::string setting;  // value of the config's browser line
+    std::string request;
+    Shape shape;
+    std::vector<Pairs> instances;  // Shape::Instances: what the answer lists
+};
+
+std::string hex_of(const std::string& s) {
+    std::string out;
+    char b[4];
+    for (unsigned char ch : s) { std::snprintf(b, sizeof b, "%02x", ch); out += b; }
+    return out;
+}
+
+TEST(BrowserAnswers, EachModeForEachRequest) {
+    const BrowserInfo info{"HOSTX", "VELKOR2010", 1433, 2001, 2002};
+    const std::string ours = std::string("\x04velkor2010\0", 12);  // other case and a NUL, as clients may send
+    const std::string unknown = "\x04MSSQLSERVER";
+    const std::vector<std::string> all_and_ours = {"\x02", "\x03", "\x04VELKOR2010", ours};
+    const std::string others = "others SALES, MSSQLSERVER,velkor2010";
+    const Pairs sales = listed("HOSTX", "SALES", "40001", "\\\\HOSTX\\pipe\\MSSQL$SALES\\sql\\query");
+    const Pairs default_instance = listed("HOSTX", "MSSQLSERVER", "40002", "\\\\HOSTX\\pipe\\sql\\query");
+
+    std::vector<BrowserAnswerCase> cases;
+    auto add = [&](const std::string& setting, const std::vector<std::string>& requests, Shape shape,
+                   const std::vector<Pairs>& instances = {}) {
+        for (const std::string& r : requests) cases.push_back({setting, r, shape, instances});
+    };
+    add("answer", all_and_ours, Shape::Instances, {listed("HOSTX", "VELKOR2010", "1433", "")});
+    add("answer", {unknown, "\x04VELKOR", "\x04", "\x0F", ""}, Shape::None);
+    add("silent", {"\x02", "\x03", ours, unknown}, Shape::None);
+    add(others, {"\x02", "\x03"}, Shape::Instances, {sales, default_instance});  // never ours, though listed
+    add(others, {"\x04sales"}, Shape::Instances, {sales});
+    add(others, {"\x04mssqlserver"}, Shape::Instances, {default_instance});
+    add(others, {ours, "\x04NOSUCH"}, Shape::None);
+    add("others VELKOR2010", {"\x02", "\x03", ours}, Shape::None);
+    add("many 3", {"\x02", "\x03"}, Shape::Instances,
+        {listed("HOSTX", "OTHER0001", "40001", ""), listed("HOSTX", "OTHER0002", "40002", ""),
+         listed("HOSTX", "OTHER0003", "40003", "")});
+    add("many 3", {"\x04other0002"}, Shape::Instances, {listed("HOSTX", "OTHER0002", "40002", "")});
+    add("many 3", {ours, "\x04OTHER0004", "\x04OTHER0000"}, Shape::None);
+    add("np_only", all_and_ours, Shape::Instances,
+        {listed("HOSTX", "VELKOR2010", "", "\\\\HOSTX\\pipe\\MSSQL$VELKOR2010\\sql\\query")});
+    add("dead_port", all_and_ours, Shape::Instances, {listed("HOSTX", "VELKOR2010", "2001", "")});
+    add("black_hole", all_and_ours, Shape::Instances, {listed("HOSTX", "VELKOR2010", "2002", "")});
+    add("garbage", all_and_ours, Shape::Garbage);
+    add("oversized", all_and_ours, Shape::Oversized);
+    for (const char* mode : {"np_only", "dead_port", "black_hole", "garbage", "oversized"})
+        add(mode, {unknown, "\x0F"}, Shape::None);
+
+    for (const BrowserAnswerCase& c : cases) {
+        SCOPED_TRACE("browser " + c.setting + ", request " + hex_of(c.request));
+        const BrowserSetting setting = parse_config("browser " + c.setting).browser;
+        const std::string answer = browser_answer(
+            info, setting, reinterpret_cast<const std::uint8_t*>(c.request.data()), c.request.size());
+        const tdstest::SsrpAnswer parsed = tdstest::parse_ssrp_answer(answer);
+        switch (c.shape) {
+            case Shape::None:
+                EXPECT_EQ(answer, "");
+                break;
+            case Shape::Instances:
+                ASSERT_TRUE(parsed.valid) << parsed.problem << ": " << answer;
+                EXPECT_EQ(parsed.instances, c.instances) << answer;
+                break;
+            case Shape::Garbage:
+                EXPECT_EQ(answer, "this is not an SSRP answer\r\n");
+                EXPECT_FALSE(parsed.valid);
+                break;
+            case Shape::Oversized: {
+                ASSERT_EQ(answer.size(), 65507u);  // the largest UDP payload over IPv4
+                EXPECT_EQ(answer.substr(0, 3), "\x05\xFF\xFF");
+                EXPECT_FALSE(parsed.valid);
+                EXPECT_EQ(parsed.stated_length, 65535u);
+                const std::string entry =
+                    "ServerName;HOSTX;InstanceName;VELKOR2010;IsClustered;No;Version;9.00.1399.06;tcp;1433;;";
+                EXPECT_EQ(answer.substr(3, entry.size()), entry);
+                EXPECT_EQ(answer.find_first_not_of('X', 3 + entry.size()), std::string::npos);
+                break;
+            }
+        }
+    }
+}
+
+struct ManyCapCase {
+    std::string host;
+    int cap;  // 65,504 / (82 + host length): the text one IPv4 datagram holds
+};
+
+TEST(BrowserAnswers, ManyFillsOneDatagramUpToTheCap) {
+    const ManyCapCase cases[] = {{"h", 789}, {"HOSTX", 752}, {std::string(64, 'h'), 448}};
+    for (const ManyCapCase& c : cases) {
+        SCOPED_TRACE("host name of " + std::to_string(c.host.size()) + " characters");
+        const BrowserInfo info{c.host, "VELKOR2010", 1433, 2001, 2002};
+        EXPECT_EQ(browser_many_cap(c.host), c.cap);
+        auto ask = [&](int many, const std::string& request) {
+            BrowserSetting s;
+            s.mode = BrowserMode::Many;
+            s.many = many;
+            return browser_answer(info, s, reinterpret_cast<const std::uint8_t*>(request.data()), request.size());
+        };
+        for (int many : {c.cap - 1, c.cap, c.cap + 1, kMaxBrowserMany}) {
+            SCOPED_TRACE("many " + std::to_string(many));
+            const std::string answer = ask(many, "\x03");
+            const tdstest::SsrpAnswer parsed = tdstest::parse_ssrp_answer(answer);
+            ASSERT_TRUE(parsed.valid) << parsed.problem;
+            const int listed_count = std::min(many, c.cap);
+            ASSERT_EQ(parsed.instances.size(), std::size_t(listed_count));
+            EXPECT_LE(answer.size(), 65507u);
+            // Every entry has one length, and one more would not have fit.
+            const std::size_t entry = (answer.size() - 3) / std::size_t(listed_count);
+            EXPECT_EQ((answer.size() - 3) % entry, 0u);
+            if (many >= c.cap) EXPECT_GT(answer.size() + entry, 65507u);
+            char last[16];
+            std::snprintf(last, sizeof last, "OTHER%04d", listed_count);
+            EXPECT_EQ(parsed.instances.back(), listed(c.host, last, std::to_string(40000 + listed_count), ""));
+            EXPECT_EQ(tdstest::ssrp_field(parsed.instances.front(), "InstanceName"), "OTHER0001");
+            for (const auto& instance : parsed.instances)
+                EXPECT_NE(tdstest::ssrp_field(instance, "InstanceName"), "VELKOR2010");
+        }
+        // An instance beyond what fits is not known to the Browser either.
+        char beyond[16];
+        std::snprintf(beyond, sizeof beyond, "\x04OTHER%04d", c.cap + 1);
+        EXPECT_EQ(ask(kMaxBrowserMany, beyond), "");
+        std::snprintf(beyond, sizeof beyond, "\x04OTHER%04d", c.cap);
+        EXPECT_NE(ask(kMaxBrowserMany, beyond), "");
+    }
 }
 
 }  // namespace

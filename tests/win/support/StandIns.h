@@ -6,6 +6,7 @@
 #include <string>
 #include <vector>
 
+#include "fakes/FakeNetwork.h"
 #include "fakes/FakeSystem.h"
 #include "platform/Platform.h"
 #include "platform/win32/Win32Files.h"
@@ -46,7 +47,8 @@ struct RealWizard {
   fakes::FakeDbFactory databases{db};
   fakes::FakeLauncher processes;
   fakes::FakeThreads threads;
-  platform::Platform platform{registry, files, version, databases, processes, threads};
+  fakes::FakeNetwork network;
+  platform::Platform platform{registry, files, version, databases, processes, threads, network};
   fakes::FakeView view;
   ui::WizardWindow window{view, platform};
 

@@ -1,0 +1,241 @@
+#include "probes/ConnectionPath.h"
+
+#include <vector>
+
+#include "platform/BrowserAnswer.h"
+#include "profile/Text.h"
+
+namespace velkor::probes {
+
+namespace {
+
+// At most this many of the instances a Browser lists are named in a reason,
+// each cut to this many characters: the reason stays one readable line.
+constexpr std::size_t kInstancesNamed = 5;
+constexpr std::size_t kInstanceNameShown = 32;
+
+struct Target {
+  std::string host;
+  bool port_given = false;
+  std::uint16_t port = 0;
+};
+
+std::string Trimmed(const std::string& text) { return profile::TrimText(text); }
+
+bool StartsWithIgnoringCase(const std::string& text, const char* prefix) {
+  const std::string lead(prefix);
+  return profile::LowerCaseText(text.substr(0, lead.size())) == lead;
+}
+
+// The host (and a port, when one is written) of a server name as the
+// settings give it: "tcp:" is the default protocol anyway; "." and
+// "(local)" are this machine, reached over the network as "localhost".
+Target TargetOf(const std::string& server) {
+  Target target;
+  std::string host = Trimmed(server);
+  if (StartsWithIgnoringCase(host, "tcp:")) host = Trimmed(host.substr(4));
+  const auto comma = host.rfind(',');
+  if (comma != std::string::npos) {
+    const std::string port = Trimmed(host.substr(comma + 1));
+    unsigned long value = 0;
+    bool digits = !port.empty() && port.size() <= 5;
+    for (char c : port) {
+      if (c < '0' || c > '9') digits = false;
+      else value = value * 10 + static_cast<unsigned long>(c - '0');
+    }
+    if (digits && value > 0 && value <= 65535) {
+      target.port_given = true;
+      target.port = static_cast<std::uint16_t>(value);
+      host = Trimmed(host.substr(0, comma));
+    }
+  }
+  if (host == "." || profile::LowerCaseText(host) == "(local)") host = "localhost";
+  target.host = host;
+  return target;
+}
+
+std::string Quoted(const std::string& text) { return "\"" + text + "\""; }
+
+// "H" or "H (at A)" when the name is not the address itself.
+std::string HostAt(const std::string& host, const std::string& address) {
+  return address == host ? host : host + " (at " + address + ")";
+}
+
+// A name from the network, cut to a readable length at a character's start.
+// "H (UDP 1434 at A)", or "A (UDP 1434)" for a host written as its address.
+std::string BrowserAt(const std::string& host, const std::string& addresses) {
+  return host + (addresses == host ? " (UDP 1434)" : " (UDP 1434 at " + addresses + ")");
+}
+
+std::string Cut(const std::string& name) {
+  if (name.size() <= kInstanceNameShown) return name;
+  std::size_t end = kInstanceNameShown;
+  while (end > 0 && (static_cast<unsigned char>(name[end]) & 0xC0) == 0x80) --end;
+  return name.substr(0, end) + "...";
+}
+
+std::string Listed(const platform::BrowserListing& listing) {
+  std::string names;
+  const std::size_t count = listing.instances.size();
+  for (std::size_t i = 0; i < count && i < kInstancesNamed; ++i)
+    names += (i == 0 ? "" : ", ") + Cut(listing.instances[i].name);
+  if (count > kInstancesNamed) names += " and " + std::to_string(count - kInstancesNamed) + " more";
+  return names;
+}
+
+std::string Protocols(const platform::BrowserInstance& instance) {
+  std::string names;
+  for (const auto& protocol : instance.protocols) names += (names.empty() ? "" : ", ") + protocol;
+  return names.empty() ? std::string("none") : names;
+}
+
+PathFinding Finding(PathCause cause, std::string sentences) { return {cause, std::move(sentences)}; }
+
+// The TCP port of the instance on `address`.
+PathFinding ExaminePort(platform::Network& network, const std::string& where,
+                        const std::string& address, std::uint16_t port, const std::string& instance,
+                        const char* whose_port) {
+  const std::string port_text = std::to_string(port);
+  const platform::TcpAttempt attempt = network.Reach(address, port, kPortMs);
+  switch (attempt.kind) {
+    case platform::TcpAttempt::Connected:
+      return Finding(PathCause::Whole, "The way to " + instance + " on " + where +
+                                           " is open: TCP port " + port_text + " (" + whose_port +
+                                           ") answers, so the failure is past it.");
+    case platform::TcpAttempt::Refused:
+      return Finding(PathCause::PortRefused,
+                     "Nothing listens on TCP port " + port_text + " of " + where + ", " +
+                         whose_port + ": the " + instance +
+                         " service is not running there, or it listens on another port. Start "
+                         "the SQL Server (" + instance + ") service on that machine, then check "
+                         "again.");
+    case platform::TcpAttempt::Silent:
+      return Finding(PathCause::PortSilent,
+                     "TCP port " + port_text + " of " + where + ", " + whose_port +
+                         ", does not answer within " + std::to_string(kPortMs / 1000) +
+                         " s: a firewall on the way drops it. Let the " + instance +
+                         " program (sqlservr.exe) or TCP port " + port_text +
+                         " through the firewall of that machine.");
+    case platform::TcpAttempt::Failed:
+      break;
+  }
+  return {};
+}
+
+}  // namespace
+
+PathFinding ExaminePath(platform::Network& network, const std::string& server,
+                        const std::string& instance) {
+  const Target target = TargetOf(server);
+  if (target.host.empty())
+    return Finding(PathCause::NoServerName,
+                   "No SQL Server host is named. Write the server's name as SERVER= in section "
+                   "[BAGLANTI_STRINGI] of ACILIS.INI beside the wizard.");
+  const platform::HostLookup lookup = network.LookUp(target.host);
+  if (!lookup.found || lookup.addresses.empty())
+    return Finding(PathCause::HostUnknown,
+                   "The server name " + Quoted(target.host) + " is not known on this network (" +
+                       (lookup.error.empty() ? std::string("no address") : lookup.error) +
+                       "). Check the name in ACILIS.INI, and that this machine's DNS or hosts "
+                       "file knows it.");
+
+  if (target.port_given) {
+    // The settings give the port: no Browser is asked.
+    PathFinding last;
+    for (std::size_t i = 0; i < lookup.addresses.size() && i < kAddressesAsked; ++i) {
+      last = ExaminePort(network, HostAt(target.host, lookup.addresses[i]), lookup.addresses[i],
+                         target.port, instance, "the port ACILIS.INI names");
+      if (last.cause == PathCause::Whole) break;
+    }
+    return last;
+  }
+
+  // The Browser of the host, address by address, try by try.
+  const std::string request = platform::BrowserRequestForAllInstances();
+  std::string asked;
+  bool could_ask = false;
+  for (std::size_t i = 0; i < lookup.addresses.size() && i < kAddressesAsked; ++i) {
+    const std::string& address = lookup.addresses[i];
+    const std::string where = HostAt(target.host, address);
+    asked += (asked.empty() ? "" : ", ") + address;
+    for (std::uint32_t wait : kBrowserTryMs) {
+      const platform::DatagramAnswer answer =
+          network.Ask(address, platform::kBrowserPort, request, wait);
+      if (answer.kind == platform::DatagramAnswer::Failed) break;  // this address cannot be asked
+      could_ask = true;
+      if (answer.kind == platform::DatagramAnswer::Silent) continue;
+      const platform::BrowserListing listing = platform::ReadBrowserAnswer(answer.data);
+      if (!listing.readable)
+        return Finding(PathCause::BrowserUnreadable,
+                       "The SQL Server Browser of " + BrowserAt(target.host, address) +
+                       " gave an answer that cannot be read: " + listing.problem + ". Check that " + target.host +
+                       " is the VELKOR server and that nothing else answers on its UDP port 1434.");
+      const platform::BrowserInstance* found = platform::FindInstance(listing, instance);
+      if (!found)
+        return Finding(PathCause::InstanceNotListed,
+                       "The SQL Server Browser of " + where + " does not list " + instance +
+                           " (it lists " + Listed(listing) + "). Install " + instance +
+                           " on that machine (Kur), or name in ACILIS.INI the server that has "
+                           "it.");
+      if (!found->has_tcp)
+        return Finding(PathCause::TcpDisabled,
+                       instance + " on " + where + " does not take TCP/IP connections (its "
+                           "Browser lists only: " + Protocols(*found) + "). Enable TCP/IP for " +
+                           instance + " in SQL Server Configuration Manager on that machine and "
+                           "restart its service.");
+      return ExaminePort(network, where, address, found->tcp_port, instance,
+                         "the port its Browser gives for the instance");
+    }
+  }
+  if (!could_ask) return {};
+  return Finding(PathCause::BrowserSilent,
+                 "The SQL Server Browser of " + BrowserAt(target.host, asked) +
+                     " does not answer: its service is stopped on that machine, or a firewall "
+                     "drops UDP 1434. Start the SQL Server Browser service on " + target.host +
+                     " and let UDP 1434 through its firewall.");
+}
+
+bool StageNeedsNoPath(platform::DbStage stage) {
+  return stage == platform::DbStage::LoginRefused || stage == platform::DbStage::DatabaseRefused ||
+         stage == platform::DbStage::NoDriver;
+}
+
+std::string CauseCode(const PathFinding& path, platform::DbStage stage, bool timed_out_here) {
+  switch (path.cause) {
+    case PathCause::NoServerName:
+      return "no_server_name";
+    case PathCause::HostUnknown:
+      return "host_unknown";
+    case PathCause::BrowserSilent:
+      return "browser_silent";
+    case PathCause::BrowserUnreadable:
+      return "browser_unreadable";
+    case PathCause::InstanceNotListed:
+      return "instance_not_listed";
+    case PathCause::TcpDisabled:
+      return "tcp_disabled";
+    case PathCause::PortRefused:
+      return "port_refused";
+    case PathCause::PortSilent:
+      return "port_silent";
+    case PathCause::Unexamined:
+    case PathCause::Whole:
+      break;
+  }
+  if (timed_out_here) return "timed_out";
+  switch (stage) {
+    case platform::DbStage::NoDriver:
+      return "no_driver";
+    case platform::DbStage::LoginRefused:
+      return "login_refused";
+    case platform::DbStage::DatabaseRefused:
+      return "database_missing";
+    case platform::DbStage::TimedOut:
+      return "timed_out";
+    default:
+      break;
+  }
+  return "connection_failed";
+}
+
+}  // namespace velkor::probes

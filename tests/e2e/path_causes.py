@@ -1,0 +1,93 @@
+#!/usr/bin/env python3
+"""Checks one case of path_causes.sh: the JSON report of Sihirbaz.com /check
+against docs/check-report.schema.json, and rows 10 to 13 against what the
+case makes (outcome, text, cause, what the reason names), the exit code's
+row bits, and the run's time. Prints "ok   ..." or "FAIL ..." lines, and the
+rows' causes and reasons as the report gives them.
+
+    path_causes.py CASE REPORT SCHEMA SERVER_ADDRESS SECONDS
+"""
+import json
+import re
+import sys
+
+import jsonschema
+
+name, report_path, schema_path, address, seconds = sys.argv[1:6]
+doc = json.load(open(report_path, encoding="utf-8"))
+schema = json.load(open(schema_path, encoding="utf-8"))
+local = {key: value for key, value in schema.items() if key != "$id"}
+
+FAILED_TEXT = "Bağlantı Sağlanamadı"
+PASSED_TEXT = "Bağlantı Sağlandı"
+browser = f"The SQL Server Browser of {address} (UDP 1434)"
+
+# case: (rows 10..13 causes, None for a pass), [(row, part of its reason)]
+expected = {
+    "right": ([None, None, None, None], []),
+    "browser_silent": (["browser_silent"] * 4,
+                       [(10, browser + " does not answer"),
+                        (10, "Start the SQL Server Browser service")]),
+    "other_instances": (["instance_not_listed"] * 4,
+                        [(10, "does not list VELKOR2010 (it lists SQLEXPRESS, MUHASEBE)")]),
+    "many_instances": (["instance_not_listed"] * 4,
+                       [(10, "(it lists OTHER0001, OTHER0002, OTHER0003, OTHER0004, OTHER0005 "
+                             "and 35 more)")]),
+    "named_pipes_only": (["tcp_disabled"] * 4,
+                         [(10, f"VELKOR2010 on {address} does not take TCP/IP connections "
+                               "(its Browser lists only: np)")]),
+    "dead_port": (["port_refused"] * 4,
+                  [(10, re.compile(r"Nothing listens on TCP port \d+ of " + re.escape(address)))]),
+    "black_hole": (["port_silent"] * 4,
+                   [(10, re.compile(r"TCP port \d+ of " + re.escape(address) +
+                                    r", the port its Browser gives for the instance, does not "
+                                    r"answer within 3 s"))]),
+    "garbage": (["browser_unreadable"] * 4,
+                [(10, browser + " gave an answer that cannot be read: the answer does not "
+                                "start as a Browser answer does")]),
+    "oversized": (["browser_unreadable"] * 4,
+                  [(10, "the answer says it holds 65535 bytes and holds 65504")]),
+    "unknown_host": (["host_unknown"] * 4,
+                     [(10, 'The server name "no-such-host.invalid" is not known on this '
+                           'network')]),
+    "wrong_password": (["login_refused", "login_refused", "login_refused", None],
+                       [(10, "login refused: data source"),
+                        (11, "which failed: login refused")]),
+    "no_database": ([None, "database_not_listed", "database_missing", "database_missing"],
+                    [(11, "VELKOR is not among the"), (12, "database missing or refused")]),
+}
+
+failures = 0
+
+
+def check(what, want, got):
+    global failures
+    if want == got:
+        print(f"ok   {name}: {what}")
+    else:
+        failures += 1
+        print(f"FAIL {name}: {what}: expected {want!r}, got {got!r}")
+
+
+problems = [e.message for e in jsonschema.Draft202012Validator(local).iter_errors(doc)]
+check("the document follows the schema", [], problems)
+
+causes, parts = expected[name]
+rows = {row["number"]: row for row in doc["rows"]}
+for number, cause in zip(range(10, 14), causes):
+    row = rows[number]
+    print(f"     row {number}: cause {row['cause']}; reason: {row['reason']}")
+    check(f"row {number} outcome", "pass" if cause is None else "fail", row["outcome"])
+    check(f"row {number} text", PASSED_TEXT if cause is None else FAILED_TEXT, row["text"])
+    check(f"row {number} cause", cause, row["cause"])
+    bit = 1 << (number - 1)
+    check(f"row {number} exit code bit", 0 if cause is None else bit, doc["exit_code"] & bit)
+for number, part in parts:
+    reason = rows[number]["reason"] or ""
+    found = part.search(reason) is not None if hasattr(part, "search") else part in reason
+    check(f"row {number} reason names {getattr(part, 'pattern', part)!r}", True, found)
+
+# One connection time-out (15 s) and 2 s bound every case's run, with Wine's
+# start and a loaded machine's margin.
+check("the run within one connection time-out and its margins", True, float(seconds) < 35)
+sys.exit(1 if failures else 0)
