@@ -109,7 +109,8 @@ int main() {
   fakes::FakeDbFactory databases{db};
   fakes::FakeLauncher processes;
   fakes::FakeThreads threads;
-  platform::Platform services{registry, files, version, databases, processes, threads};
+  fakes::FakeNetwork network;
+  platform::Platform services{registry, files, version, databases, processes, threads, network};
   fakes::FakeView view;
   ui::WizardWindow window(view, services);
 
