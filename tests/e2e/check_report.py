@@ -61,7 +61,8 @@ def main():
     rows = doc["rows"]
     check("thirteen rows in order", list(range(1, 14)), [r["number"] for r in rows])
     for r in rows:
-        check(f"row {r['number']} fields", ["caption", "number", "outcome", "reason", "text"], sorted(r))
+        check(f"row {r['number']} fields", ["caption", "cause", "number", "outcome", "reason", "text"],
+              sorted(r))
         check(f"row {r['number']} caption", True, r["caption"].startswith(f"{r['number']}."))
         # A failed row always says why; no other row has a reason.
         check(f"row {r['number']} reason", r["outcome"] == "fail",
@@ -79,9 +80,10 @@ def main():
         check("row 1 reason", "registry key HKEY_LOCAL_MACHINE\\SOFTWARE\\Microsoft\\Windows\\"
               "CurrentVersion\\App Management\\ARPCache\\ZUV is absent", reasons[1])
         check("row 8 reason", "settings file C:\\Sihirbaz\\ACILIS.INI is absent", reasons[8])
-        # No host: FreeTDS does not know the host "" (20013).
-        check("row 10 reason", True, reasons[10].startswith(
-            "network failure: data source \\VELKOR2010, login sa, database master; driver: ")
+        # No host: the cause's sentence leads; FreeTDS does not know the host "" (20013).
+        check("row 10 reason", True, reasons[10].startswith("No SQL Server host is named. ")
+            and "network failure: data source \\VELKOR2010, login sa, database master; driver: "
+            in reasons[10]
             and "native error 20013: [FreeTDS][SQL Server]Unknown host machine name." in reasons[10]
             and reasons[10].endswith(
                 "(no server name: settings file C:\\Sihirbaz\\ACILIS.INI is absent)"))
@@ -105,7 +107,8 @@ def main():
             f"login refused: {source}, login sa, database master; driver: SQLSTATE 42000, native "
             "error 18456: [FreeTDS][SQL Server]Login failed for user 'sa'."))
         check("row 11 reason", "the server was not asked: the connection was not open (the last "
-              f"one tried: {source}, login sa, database master)", reasons[11])
+              f"one tried: {source}, login sa, database master, which failed: login refused)",
+              reasons[11])
         check("row 12 reason", True, reasons[12].startswith(
             f"login refused: {source}, login sa, database VELKOR; driver: SQLSTATE 42000, native "
             "error 18456:"))
