@@ -69,14 +69,15 @@ for entry in "${cases[@]}"; do
   n=$((n + 1))
 done
 
-# Every case at once; each run's time kept beside its report.
+# Every case at once; each run's time kept beside its report (a failed row's
+# exit code must not end the subshell before the time is written).
 pids=()
 for entry in "${cases[@]}"; do
   name=${entry%%|*}
   (
     start=$EPOCHREALTIME
     timeout 120 "$WINE_BIN" "C:\\Sihirbaz\\$name\\Sihirbaz.com" /check /format json \
-      /out "C:\\Sihirbaz\\$name\\report.json" </dev/null >"$out/$name.console" 2>&1
+      /out "C:\\Sihirbaz\\$name\\report.json" </dev/null >"$out/$name.console" 2>&1 || true
     echo "$start $EPOCHREALTIME" | awk '{printf "%.1f\n", $2 - $1}' >"$out/$name.seconds"
   ) &
   pids+=($!)
