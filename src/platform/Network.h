@@ -42,6 +42,14 @@ struct TcpAttempt {
   std::string error;
 };
 
+// This machine as the network knows it: its names (the computer name, the
+// DNS host name and its full name, as the system gives them, none repeated)
+// and its own addresses as numeric text, as LookUp writes them.
+struct LocalMachine {
+  std::vector<std::string> names;
+  std::vector<std::string> addresses;
+};
+
 class Network {
  public:
   virtual ~Network() = default;
@@ -55,6 +63,9 @@ class Network {
   // Tries a TCP connection to `port` of `address`, waiting up to `timeout_ms`.
   virtual TcpAttempt Reach(const std::string& address, std::uint16_t port,
                            std::uint32_t timeout_ms) = 0;
+  // This machine's names and addresses; what the system does not give is
+  // left out.
+  virtual LocalMachine ThisMachine() = 0;
 };
 
 }  // namespace velkor::platform

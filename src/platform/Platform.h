@@ -2,9 +2,11 @@
 #pragma once
 #include "platform/Database.h"
 #include "platform/FileSystem.h"
+#include "platform/Firewall.h"
 #include "platform/Network.h"
 #include "platform/ProcessLauncher.h"
 #include "platform/RegistryBackend.h"
+#include "platform/ServiceControl.h"
 #include "platform/Threads.h"
 #include "platform/VersionQuery.h"
 
@@ -18,6 +20,11 @@ struct Platform {
   ProcessLauncher& processes;
   Threads& threads;
   Network& network;
+  // The services and the firewall of this machine, looked at when the
+  // connection settings name it as the server. Absent (a harness that does
+  // not serve them): that look says it could not ask.
+  ServiceControl* services = nullptr;
+  Firewall* firewall = nullptr;
 };
 
 }  // namespace velkor::platform

@@ -71,6 +71,12 @@ struct KeyDeletion {
   std::string error;
 };
 
+// The registry's two views on 64-bit Windows. The program's own is the one
+// every check reads (the 32-bit view, as the shipped program is 32-bit); a
+// 64-bit program such as a 64-bit SQL Server writes the other, native one.
+// 32-bit Windows has one view, which both name.
+enum class RegView { Program, Native };
+
 class RegistryBackend {
  public:
   virtual ~RegistryBackend() = default;
@@ -79,6 +85,12 @@ class RegistryBackend {
   // above it must allow. Says why there is no key when there is none.
   virtual KeyOpening Open(RegRoot root, const std::string& path, bool create,
                           KeyAccess access) = 0;
+  // Opens an existing key for reading in `view`. A backend with one view
+  // answers the native view's question with its only one.
+  virtual KeyOpening OpenInView(RegRoot root, const std::string& path, RegView view) {
+    (void)view;
+    return Open(root, path, false, KeyAccess::Read);
+  }
   virtual void Close(KeyHandle key) = 0;
   virtual ValueInfo QueryInfo(KeyHandle key, const std::string& name) = 0;
   // Reads at most `capacity` bytes; a value that grew past it is not ok.

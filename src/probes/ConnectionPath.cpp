@@ -124,6 +124,8 @@ PathFinding ExaminePort(platform::Network& network, const std::string& where,
 
 }  // namespace
 
+std::string HostOfServer(const std::string& server) { return TargetOf(server).host; }
+
 PathFinding ExaminePath(platform::Network& network, const std::string& server,
                         const std::string& instance) {
   const Target target = TargetOf(server);

@@ -45,6 +45,10 @@ inline constexpr std::uint32_t kPortMs = 3000;
 PathFinding ExaminePath(platform::Network& network, const std::string& server,
                         const std::string& instance);
 
+// The host a server name as the connection settings write it reaches:
+// "tcp:" and a ",port" dropped, "." and "(local)" as "localhost".
+std::string HostOfServer(const std::string& server);
+
 // The stable code of a failed connecting row, for tools (the JSON report's
 // "cause"): the broken link when the way was looked at and broke, else what
 // the driver's stage says. `timed_out_here`: the wizard gave the driver up.

@@ -102,6 +102,14 @@ class ProductDatabase {
 
   platform::DbConnection& connection() { return *connection_; }
 
+  // The last failed open's cause, found by a look beyond this class (the
+  // server's own services and settings, on the server): it leads what a
+  // listing that cannot ask says.
+  void NoteCause(const std::string& cause, const std::string& sentences) {
+    last_cause_ = cause;
+    last_sentences_ = sentences;
+  }
+
   struct Opening;      // a connection being opened on a thread of its own
   struct Examination;  // a look at the way to the server, on a thread of its own
 

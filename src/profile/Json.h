@@ -26,6 +26,7 @@ class JsonWriter {
   JsonWriter& String(const std::string& text);
   JsonWriter& Number(std::int64_t number);
   JsonWriter& Null();
+  JsonWriter& Bool(bool value);
   // The document, ending with a line break once the outermost value is closed.
   std::string Text() const { return out_ + "\n"; }
 

@@ -64,6 +64,7 @@ CheckResult RunUnattendedCheck(platform::Platform& platform, ReportFormat format
   if (view.StopRequested()) return interrupted;
   RunReport report = CollectReport(view, window.rows_shown(), window.reasons(),
                                      window.causes());
+  report.clients = window.clients();
   report.other_errors = view.errors();
   report.stop_error = stop_error;
   if (format == ReportFormat::Json)

@@ -48,6 +48,22 @@ std::string FormatJsonReport(const RunReport& report, const std::string& version
   json.Key("system").BeginArray();
   for (const auto& line : report.system) json.String(shown(line));
   json.EndArray();
+  json.Key("clients");
+  if (!report.clients.present) {
+    json.Null();
+  } else {
+    json.BeginObject();
+    json.Key("reachable");
+    if (report.clients.reachable == platform::Answer::Unknown)
+      json.Null();
+    else
+      json.Bool(report.clients.reachable == platform::Answer::Yes);
+    json.Key("causes").BeginArray();
+    for (const auto& cause : report.clients.causes) json.String(cause);
+    json.EndArray();
+    json.Key("line").String(shown(report.clients.line));
+    json.EndObject();
+  }
   json.Key("error");
   if (report.stop_error.empty())
     json.Null();

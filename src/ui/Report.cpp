@@ -59,6 +59,7 @@ std::string FormatReport(const RunReport& report) {
   }
   out += "\r\n";
   for (const auto& line : report.system) out += VisibleText(line) + "\r\n";
+  if (report.clients.present) out += VisibleText(report.clients.line) + "\r\n";
   for (const auto& error : report.other_errors) out += "Error: " + VisibleText(error) + "\r\n";
   if (!report.stop_error.empty()) out += "Error: " + VisibleText(report.stop_error) + "\r\n";
   return out;

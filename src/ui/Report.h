@@ -7,6 +7,7 @@
 #include <string>
 #include <vector>
 
+#include "probes/ServerSide.h"
 #include "ui/WizardView.h"
 
 namespace velkor::ui {
@@ -27,6 +28,9 @@ struct RunReport {
   std::vector<std::string> system;        // "Windows Version: ..." and the like
   std::string stop_error;                 // the error that ended the run, if any
   std::vector<std::string> other_errors;  // errors shown outside the run
+  // On the server itself: whether clients can reach the instance, and why
+  // not ("Clients: ..."); not present elsewhere.
+  probes::ClientsReach clients = {};
 };
 
 // Reads every checked row from the view: red is a failure, anything else a
@@ -39,8 +43,8 @@ RunReport CollectReport(WizardView& view, std::uint32_t rows_shown,
                         const std::map<int, std::string>& causes = {});
 
 // One line per row, "caption: text [outcome]", a failed row's reason on an
-// indented line under it ("    Reason: ..."), then the system lines and any
-// error, joined with CR LF. Whatever a line holds is written with
+// indented line under it ("    Reason: ..."), then the system lines, the
+// "Clients: ..." line on the server, and any error, joined with CR LF. Whatever a line holds is written with
 // profile::VisibleText, so no value from the system can break a line (and so
 // add a row that looks real) or hide what it holds.
 std::string FormatReport(const RunReport& report);

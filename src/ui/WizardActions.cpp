@@ -32,6 +32,11 @@ constexpr const char* kNeedsAdministrator =
 constexpr const char* kOfferRestart =
     "Bu işlem yönetici hakları gerektiriyor. Sihirbaz yönetici olarak yeniden başlatılsın mı?";
 
+// The instance's service, stopped on this machine (the server).
+constexpr const char* kAskStartService =
+    "VELKOR2010 hizmeti (MSSQL$VELKOR2010) durdurulmuş. Başlatılsın mı?";
+constexpr const char* kServiceNotStarted = "VELKOR2010 hizmeti başlatılamadı";
+
 constexpr const char* kExeFilterName = "Exe Files (*.exe)";
 constexpr const char* kExeFilterPattern = "*.exe";
 constexpr const char* kDialogStartFolder = "C:\\";
@@ -194,7 +199,33 @@ void WizardWindow::ChooseInstallFolder(int row) {
                 WhyNotOpened(profile::kVelkorKey, opened, "opened for changing"));
 }
 
+bool WizardWindow::StartInstanceService() {
+  if (!platform_.services) return true;
+  probes::ServiceStartResult result;
+  // The start is waited for with a deadline; the window stays painted.
+  platform::RunWaiting(platform_.threads, view_, [&] {
+    result = probes::StartServiceAndWait(*platform_.services, platform_.threads,
+                                         probes::kInstanceService);
+  });
+  if (result.running) return true;
+  if (result.denied) {
+    ReportRefusal(kServiceNotStarted, result.why);
+    return false;
+  }
+  view_.ShowErrorReport(ErrorReportText(std::string(kServiceNotStarted) + ": " + result.why));
+  return true;
+}
+
 void WizardWindow::SlowRecheck(int row) {
+  // A connecting row that failed because the service is stopped on this
+  // machine offers to start it; a start refused for want of rights leaves
+  // the row as it is.
+  const bool connects = RowSpec(row).login.has_value();
+  if (connects && Cause(row) == "service_stopped" && view_.AskYesNo(kAskStartService) &&
+      !StartInstanceService())
+    return;
+  // The server's services and settings are looked at afresh.
+  server_side_.reset();
   ShowText(row, "");
   view_.ProcessMessages();
   view_.Pause(kRecheckPauseMs);

@@ -1,6 +1,7 @@
 #include "ui/WizardWindow.h"
 
 #include "platform/SettingsFile.h"
+#include "probes/RegistrationProbes.h"
 #include "profile/ExeDir.h"
 #include "profile/Text.h"
 
@@ -37,6 +38,8 @@ void WizardWindow::RunAllChecks() {
     probes::ProductDatabase& database;
     ~AheadOfTheRun() { database.DropAhead(); }
   } ahead{database_};
+  server_side_.reset();
+  clients_ = {};
   bool opened_ahead = false;
   const int last = LastCheckedRow();
   const auto& rows = ResultRows();
@@ -67,6 +70,8 @@ void WizardWindow::RunAllChecks() {
     // raised by a row leaves the window in its running state.
     if (row->number < last) view_.ProcessMessages();
   }
+  // On the server, whether clients reach the instance, even when every row passed.
+  clients_ = probes::ClientsReachOf(ServerSide());
   view_.SetVisible(Ctl::BusyText, false);
   view_.SetVisible(Ctl::StartButton, true);
   view_.SetVisible(Ctl::CloseButton, true);
@@ -98,7 +103,30 @@ probes::Finding WizardWindow::Connect(probes::Login login) {
       taking_ahead_ ? database_.ConnectAhead(text, view_) : database_.Connect(text, view_);
   if (!found.ok && connection_server_.name.empty() && !connection_server_.problem.empty())
     found.reason += " (no server name: " + connection_server_.problem + ")";
+  if (!found.ok) {
+    // On the server itself, what its own services and settings say comes first.
+    const probes::LocalCause local = probes::LocalCauseOf(ServerSide(), found.cause);
+    if (!local.code.empty()) {
+      found.reason = local.sentences + " " + found.reason;
+      found.cause = local.code;
+      database_.NoteCause(local.code, local.sentences);
+    }
+  }
   return found;
+}
+
+const probes::ServerSideLook& WizardWindow::ServerSide() {
+  if (server_side_) return *server_side_;
+  bool flagged = false;
+  try {
+    flagged = probes::ReadServerFlag(platform_.registry) == profile::kServerFlagOn;
+  } catch (const std::exception&) {
+    // A flag of the wrong type marks no server here; row 4 reports it.
+  }
+  // Only this machine is asked (its names, registry, services and firewall),
+  // nothing over the network: the look is quick and made here.
+  server_side_ = probes::LookAtServerSide(platform_, connection_server_.name, flagged);
+  return *server_side_;
 }
 
 probes::Finding WizardWindow::ProductDatabaseListed() {

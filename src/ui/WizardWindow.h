@@ -7,11 +7,13 @@
 #pragma once
 #include <cstdint>
 #include <map>
+#include <optional>
 #include <string>
 
 #include "platform/Platform.h"
 #include "probes/DatabaseProbes.h"
 #include "probes/FileProbes.h"
+#include "probes/ServerSide.h"
 #include "profile/ProductProfile.h"
 #include "profile/Settings.h"
 #include "ui/ResultRows.h"
@@ -79,6 +81,15 @@ class WizardWindow {
   // run, a row takes the connection the run began opening ahead for it.
   // When the settings file named no host, a failure says why it named none.
   probes::Finding Connect(probes::Login login);
+  // The instance seen from this machine when it is the server (read only),
+  // looked at once a run or re-check; the window stays painted meanwhile.
+  const probes::ServerSideLook& ServerSide();
+  // Whether clients can reach the instance, as the last run found it; not
+  // present when this machine is not the server.
+  const probes::ClientsReach& clients() const { return clients_; }
+  // Starts the instance's stopped service after the user's Yes, waits for
+  // it, and says what went wrong; true when it runs.
+  bool StartInstanceService();
   // Whether the product database is listed over the connection as it stands.
   probes::Finding ProductDatabaseListed();
   // Writing a row's field or turning it white clears its reason.
@@ -115,6 +126,8 @@ class WizardWindow {
   std::uint32_t rows_shown_ = 0;
   std::map<int, std::string> reasons_;
   std::map<int, std::string> causes_;
+  std::optional<probes::ServerSideLook> server_side_;
+  probes::ClientsReach clients_;
   // True only while the run itself presents a row, so that a row button
   // pressed between two rows connects as it always does.
   bool taking_ahead_ = false;

@@ -48,7 +48,7 @@ def main():
     local = {key: value for key, value in schema.items() if key != "$id"}
     problems = [e.message for e in jsonschema.Draft202012Validator(local).iter_errors(doc)]
     check("the document follows docs/check-report.schema.json", [], problems)
-    check("top-level fields", ["error", "exit_code", "format", "other_errors", "rows", "system",
+    check("top-level fields", ["clients", "error", "exit_code", "format", "other_errors", "rows", "system",
                                "time", "version"], sorted(doc))
     check("format", "velkor-check-report/1", doc["format"])
     check("version", True, bool(re.fullmatch(r"\d+\.\d+\.\d+\.\d+", doc["version"])))

@@ -71,7 +71,8 @@ for entry in "${cases[@]}"; do
   n=$((n + 1))
 done
 
-# Every case at once; each run's time kept beside its report.
+# Every case at once; each run's time kept beside its report (a failed row's
+# exit code must not end the subshell before the time is written).
 pids=()
 for entry in "${cases[@]}"; do
   name=${entry%%|*}

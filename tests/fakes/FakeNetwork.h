@@ -22,6 +22,8 @@ class FakeNetwork : public platform::Network {
   std::map<std::string, std::deque<platform::DatagramAnswer>> browsers;
   // By "address:port"; one not here cannot be tried (Failed).
   std::map<std::string, platform::TcpAttempt::Kind> ports;
+  // This machine's names and addresses (ThisMachine's answer).
+  platform::LocalMachine this_machine{{"VELKORSRV", "velkorsrv.example.local"}, {"10.9.8.7"}};
   // "lookup H", "ask A:1434 <wait> ms", "reach A:P <wait> ms", in order.
   std::vector<std::string> log;
   // The time the calls would have taken: every silent wait in full.
@@ -32,6 +34,7 @@ class FakeNetwork : public platform::Network {
                                const std::string& request, std::uint32_t timeout_ms) override;
   platform::TcpAttempt Reach(const std::string& address, std::uint16_t port,
                              std::uint32_t timeout_ms) override;
+  platform::LocalMachine ThisMachine() override { return this_machine; }
 };
 
 // A Browser answer datagram around `data` (0x05, its length, the data).

@@ -11,6 +11,7 @@
 #include <vector>
 
 #include "fakes/FakeNetwork.h"
+#include "fakes/FakeServerSide.h"
 #include "fakes/FakeThreads.h"
 #include "fakes/FakeView.h"
 #include "fakes/MemoryRegistry.h"
@@ -192,7 +193,10 @@ struct Harness {
   FakeView view;
   FakeThreads threads;
   FakeNetwork network;
-  platform::Platform platform{registry, files, version, db_factory, launcher, threads, network};
+  FakeServices services;
+  FakeFirewall firewall;
+  platform::Platform platform{registry, files,   version, db_factory, launcher,
+                              threads,  network, &services, &firewall};
   std::unique_ptr<ui::WizardWindow> made;
 
   ui::WizardWindow& window();

@@ -160,6 +160,16 @@ KeyHandle MemoryRegistry::NewHandle(const std::string& id) {
   return handle;
 }
 
+std::string MemoryRegistry::In64BitView(const std::string& path) {
+  return "(64-bit view)\\" + path;
+}
+
+platform::KeyOpening MemoryRegistry::OpenInView(RegRoot root, const std::string& path,
+                                                platform::RegView view) {
+  return Open(root, view == platform::RegView::Native ? In64BitView(path) : path, false,
+              platform::KeyAccess::Read);
+}
+
 platform::KeyOpening MemoryRegistry::Open(RegRoot root, const std::string& path, bool create,
                                           platform::KeyAccess access) {
   const std::string id = Resolve(Id(root, ""), path, true);

@@ -26,6 +26,10 @@ class MemoryRegistry : public platform::RegistryBackend {
     platform::KeyAccess access;
   };
 
+  // The native (64-bit) view's keys live under this path of their root, so
+  // that the set-up helpers reach them: In64BitView("SOFTWARE\\X").
+  static std::string In64BitView(const std::string& path);
+
   // Set-up helpers (paths may start with a backslash).
   void AddKey(RegRoot root, const std::string& path);
   // Makes path a link to the target key (which need not exist).
@@ -75,6 +79,8 @@ class MemoryRegistry : public platform::RegistryBackend {
   // RegistryBackend
   platform::KeyOpening Open(RegRoot root, const std::string& path, bool create,
                             platform::KeyAccess access) override;
+  platform::KeyOpening OpenInView(RegRoot root, const std::string& path,
+                                  platform::RegView view) override;
   void Close(KeyHandle key) override;
   platform::ValueInfo QueryInfo(KeyHandle key, const std::string& name) override;
   platform::ValueData QueryData(KeyHandle key, const std::string& name,

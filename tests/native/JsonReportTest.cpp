@@ -89,7 +89,15 @@ void ExpectWellFormed(const json& doc, const ui::CheckResult& result) {
   }
   ASSERT_EQ(doc.at("system").size(), 4u);
   EXPECT_TRUE(doc.at("other_errors").is_array());
-  EXPECT_EQ(doc.size(), 8u);
+  // On the server, whether clients reach the instance; null elsewhere.
+  const json& clients = doc.at("clients");
+  if (!clients.is_null()) {
+    EXPECT_EQ(clients.size(), 3u);
+    EXPECT_TRUE(clients.at("reachable").is_boolean() || clients.at("reachable").is_null());
+    EXPECT_TRUE(clients.at("causes").is_array());
+    EXPECT_EQ(clients.at("line").get<std::string>().rfind("Clients: ", 0), 0u);
+  }
+  EXPECT_EQ(doc.size(), 9u);
 }
 
 std::vector<std::string> Outcomes(const json& doc) {

@@ -329,3 +329,40 @@ TcpAttempt Win32Network::Reach(const std::string& address, std::uint16_t port,
 }
 
 }  // namespace velkor::platform::win32
+
+namespace velkor::platform::win32 {
+
+namespace {
+
+std::string ComputerName(COMPUTER_NAME_FORMAT format) {
+  DWORD size = 0;
+  GetComputerNameExW(format, nullptr, &size);
+  if (size == 0) return {};
+  std::wstring name(size, L'\0');
+  if (!GetComputerNameExW(format, name.data(), &size)) return {};
+  name.resize(size);
+  return Narrow(name);
+}
+
+void AddOnce(std::vector<std::string>& list, const std::string& text) {
+  if (text.empty()) return;
+  for (const auto& have : list)
+    if (_stricmp(have.c_str(), text.c_str()) == 0) return;
+  list.push_back(text);
+}
+
+}  // namespace
+
+LocalMachine Win32Network::ThisMachine() {
+  LocalMachine me;
+  AddOnce(me.names, ComputerName(ComputerNameNetBIOS));
+  AddOnce(me.names, ComputerName(ComputerNameDnsHostname));
+  AddOnce(me.names, ComputerName(ComputerNameDnsFullyQualified));
+  for (const auto& name : me.names) {
+    const HostLookup own = LookUp(name);
+    for (const auto& address : own.addresses) AddOnce(me.addresses, address);
+  }
+  return me;
+}
+
+}  // namespace velkor::platform::win32

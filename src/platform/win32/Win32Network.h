@@ -29,6 +29,9 @@ class Win32Network : public Network {
                      std::uint32_t timeout_ms) override;
   TcpAttempt Reach(const std::string& address, std::uint16_t port,
                    std::uint32_t timeout_ms) override;
+  // The computer's NetBIOS name and DNS names (GetComputerNameExW), and the
+  // addresses its own DNS host name resolves to.
+  LocalMachine ThisMachine() override;
 
   // LookUp through the ANSI resolver (getaddrinfo) alone, the host in the
   // system's ANSI code page: what a Windows without the wide resolver gets.

@@ -101,6 +101,15 @@ KeyOpening Win32Registry::Open(RegRoot root, const std::string& path, bool creat
   return Refusal(rc, above);
 }
 
+KeyOpening Win32Registry::OpenInView(RegRoot root, const std::string& path, RegView view) {
+  if (view == RegView::Program) return Open(root, path, false, KeyAccess::Read);
+  HKEY key = nullptr;
+  const LONG rc =
+      RegOpenKeyExW(RootKey(root), Wide(path).c_str(), 0, KEY_READ | KEY_WOW64_64KEY, &key);
+  if (rc == ERROR_SUCCESS) return Opened(key);
+  return Refusal(rc, path);
+}
+
 void Win32Registry::Close(KeyHandle key) {
   if (key != kNoKey) RegCloseKey(AsHkey(key));
 }

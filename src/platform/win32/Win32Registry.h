@@ -10,6 +10,9 @@ namespace velkor::platform::win32 {
 class Win32Registry : public RegistryBackend {
  public:
   KeyOpening Open(RegRoot root, const std::string& path, bool create, KeyAccess access) override;
+  // The native view is asked with KEY_WOW64_64KEY, which 32-bit Windows
+  // ignores (its one view is the native one).
+  KeyOpening OpenInView(RegRoot root, const std::string& path, RegView view) override;
   void Close(KeyHandle key) override;
   ValueInfo QueryInfo(KeyHandle key, const std::string& name) override;
   ValueData QueryData(KeyHandle key, const std::string& name, std::uint32_t capacity) override;

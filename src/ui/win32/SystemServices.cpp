@@ -2,9 +2,11 @@
 
 #include "platform/odbc/OdbcConnection.h"
 #include "platform/win32/Win32Files.h"
+#include "platform/win32/Win32Firewall.h"
 #include "platform/win32/Win32Network.h"
 #include "platform/win32/Win32ProcessLauncher.h"
 #include "platform/win32/Win32Registry.h"
+#include "platform/win32/Win32Services.h"
 #include "platform/win32/Win32Threads.h"
 #include "platform/win32/Win32Version.h"
 
@@ -19,6 +21,8 @@ SystemServices MakeSystemServices() {
   services.processes = std::make_unique<platform::win32::Win32ProcessLauncher>();
   services.threads = std::make_unique<platform::win32::Win32Threads>();
   services.network = std::make_unique<platform::win32::Win32Network>();
+  services.services = std::make_unique<platform::win32::Win32Services>();
+  services.firewall = std::make_unique<platform::win32::Win32Firewall>();
   return services;
 }
 

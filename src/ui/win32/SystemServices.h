@@ -15,14 +15,17 @@ struct SystemServices {
   std::unique_ptr<platform::ProcessLauncher> processes;
   std::unique_ptr<platform::Threads> threads;
   std::unique_ptr<platform::Network> network;
+  std::unique_ptr<platform::ServiceControl> services;
+  std::unique_ptr<platform::Firewall> firewall;
 
   platform::Platform View() {
-    return {*registry, *files, *version, *databases, *processes, *threads, *network};
+    return {*registry, *files,   *version,        *databases,     *processes,
+            *threads,  *network, services.get(), firewall.get()};
   }
 };
 
 // The real system: registry, files and INI, version query, ODBC, processes and
-// the network (Winsock).
+// the network (Winsock), the services and the firewall.
 SystemServices MakeSystemServices();
 
 }  // namespace velkor::ui::win32

@@ -49,8 +49,10 @@ int RunWizard(const std::string& title, velkor::platform::Platform& platform, HI
   view.OnRestoreShortcut([&window] { window.OnRestoreShortcut(); });
   // The rows as they stand, as text a support person can paste into a ticket.
   view.AddSystemMenuItem("Raporu Kopyala", [&view, &window] {
-    const auto report = velkor::ui::CollectReport(view, window.rows_shown(), window.reasons(),
-                                     window.causes());
+    auto report = velkor::ui::CollectReport(view, window.rows_shown(), window.reasons(),
+                                            window.causes());
+    // On the server, whether clients reach the instance, as the last run found it.
+    report.clients = window.clients();
     velkor::ui::win32::CopyTextToClipboard(view.Handle(), velkor::ui::FormatReport(report));
   });
   // An error while the panel is filled is reported and the window is shown all the same.

@@ -5,3 +5,10 @@
 add_executable(sqlexpr_stub ${CMAKE_CURRENT_LIST_DIR}/SQLEXPR.cpp)
 target_compile_definitions(sqlexpr_stub PRIVATE ${WIN_DEFS})
 target_link_options(sqlexpr_stub PRIVATE ${WIN_STATIC} -municode)
+
+# A stub service for the look at the server and the start repair
+# (service_stub.cpp): runs until stopped, or with "fail" refuses to start.
+add_executable(service_stub ${CMAKE_CURRENT_LIST_DIR}/service_stub.cpp)
+target_compile_definitions(service_stub PRIVATE ${WIN_DEFS})
+target_link_options(service_stub PRIVATE ${WIN_STATIC} -municode)
+target_link_libraries(service_stub PRIVATE advapi32)
