@@ -310,6 +310,7 @@ std::vector<std::string> FilesIn(const std::string& folder) {
 struct BatchView {
   std::string code;
   std::string errorlevel_1;
+  std::string seen;  // all the batch file gave, for a failure to show
 };
 
 BatchView ThroughBatchFile(const ScratchFolder& dir, const std::string& exe,
@@ -325,6 +326,8 @@ BatchView ThroughBatchFile(const ScratchFolder& dir, const std::string& exe,
                               "/c \"" + dir.path() + "check.bat\"", INVALID_HANDLE_VALUE, true,
                               own_console ? CREATE_NEW_CONSOLE : 0);
   BatchView view;
+  view.seen = "cmd.exe ended with " + std::to_string(run.exit_code) + "; its output: \"" +
+              run.out + "\"; its errors: \"" + run.err + "\"";
   for (const char* key : {"code=", "errorlevel1="}) {
     const auto at = run.out.find(key);
     if (at == std::string::npos) continue;
@@ -364,8 +367,8 @@ TEST_P(EitherProgram, ExitCodesReadRightInABatchFile) {
     ClearProduct();
     if (c.numeric_flag) SetDword(HKEY_LOCAL_MACHINE, std::wstring(kArp) + L"\\ZUV", L"SERVER", 1);
     const auto seen = ThroughBatchFile(dir_, exe_, c.args, c.console);
-    EXPECT_EQ(seen.code, c.code);
-    EXPECT_EQ(seen.errorlevel_1, "yes");
+    EXPECT_EQ(seen.code, c.code) << seen.seen;
+    EXPECT_EQ(seen.errorlevel_1, "yes") << seen.seen;
     // Nothing written beside a device's name, nor a file of that name.
     for (const auto& name : FilesIn(dir_.path()))
       EXPECT_TRUE(name.find(".part") == std::string::npos && name.rfind("NUL", 0) != 0 &&
