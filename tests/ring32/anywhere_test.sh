@@ -20,7 +20,8 @@ home=/root
 build=$(mktemp -d "$home/velkor-anywhere-build.XXXXXX")
 trap 'rm -rf "$top" "$build"' EXIT
 clone="$top/clone"
-mkdir -p "$clone" "$top/work"
+share="$top/vm-share"  # the folder the VM writes to
+mkdir -p "$clone" "$share"
 tar -C "$root" -cf - tests/ring32 tests/lib tests/win/wine-env.sh tests/e2e/check_report.py |
   tar -C "$clone" -xf -
 marker="made at $(date +%s.%N) by $$"
@@ -28,7 +29,7 @@ echo "$marker" >"$build/marker"
 
 # Inside the VM: what run.sh's command needs of the checkout (ring.sh and
 # what it sources) and of the build folder.
-cat >"$top/work/inside.sh" <<'INSIDE'
+cat >"$share/inside.sh" <<'INSIDE'
 clone=$1 build=$2
 bash -n "$clone/tests/ring32/ring.sh" && echo "ring.sh: parses"
 ( source "$clone/tests/win/wine-env.sh" && source "$clone/tests/lib/services.sh" &&
@@ -39,11 +40,11 @@ touch "$clone/written" 2>/dev/null && echo "checkout: writable" || echo "checkou
 INSIDE
 
 VM_CPUS=1 VM_MEMORY_MB=1024 VM_CACHE="$top/vm-cache" VM_KEEP="$build" \
-  "$clone/tests/ring32/vm.sh" "$top/work" 300 bash "$top/work/inside.sh" "$clone" "$build" \
+  "$clone/tests/ring32/vm.sh" "$share" 300 bash "$share/inside.sh" "$clone" "$build" \
   >"$top/vm.out" 2>&1
 rc=$?
 check "the VM ran the command" 0 "$rc"
-out=$(tr -d '\r' <"$top/work/vm-output.txt" 2>/dev/null)
+out=$(tr -d '\r' <"$share/vm-output.txt" 2>/dev/null)
 check "ring.sh of a checkout under /tmp" "ring.sh: parses" "$(grep '^ring.sh:' <<<"$out")"
 # shellcheck disable=SC1091
 check "what ring.sh sources" "ring.sh's sources: $(source "$root/tests/ring32/checks.sh"; echo "$CHECK_RUNS")" \
@@ -51,6 +52,6 @@ check "what ring.sh sources" "ring.sh's sources: $(source "$root/tests/ring32/ch
 check "a build folder under $home" "build: $marker" "$(grep '^build:' <<<"$out")"
 check "the checkout stays read-only" "checkout: read-only" "$(grep '^checkout:' <<<"$out")"
 if [ "$failures" != 0 ]; then
-  echo "the VM's output:"; sed 's/^/  | /' "$top/work/vm-output.txt" "$top/vm.out" 2>/dev/null
+  echo "the VM's output:"; sed 's/^/  | /' "$share/vm-output.txt" "$top/vm.out" 2>/dev/null
 fi
 [ "$failures" = 0 ]
