@@ -32,6 +32,17 @@ def check(what, expected, actual):
         print(f"ok   {what}")
 
 
+def schema_problems(doc):
+    """What in DOC does not follow docs/check-report.schema.json, as messages."""
+    schema = json.load(open(SCHEMA))
+    jsonschema.Draft202012Validator.check_schema(schema)
+    # Its references are all local ("#/..."). Debian's jsonschema (4.10) joins
+    # the relative "$id" with itself when it follows them and fails, so the
+    # document is validated against the schema without its id.
+    local = {key: value for key, value in schema.items() if key != "$id"}
+    return [e.message for e in jsonschema.Draft202012Validator(local).iter_errors(doc)]
+
+
 def main():
     path, exit_path, kind = sys.argv[1:4]
     text_path = sys.argv[4] if len(sys.argv) > 4 else None
@@ -40,13 +51,7 @@ def main():
     exit_code = int(re.sub(r"\D", "", open(exit_path).read()))
     server = os.environ.get("REPORT_SERVER", "")
 
-    schema = json.load(open(SCHEMA))
-    jsonschema.Draft202012Validator.check_schema(schema)
-    # Its references are all local ("#/..."). Debian's jsonschema (4.10) joins
-    # the relative "$id" with itself when it follows them and fails, so the
-    # document is validated against the schema without its id.
-    local = {key: value for key, value in schema.items() if key != "$id"}
-    problems = [e.message for e in jsonschema.Draft202012Validator(local).iter_errors(doc)]
+    problems = schema_problems(doc)
     check("the document follows docs/check-report.schema.json", [], problems)
     check("top-level fields", ["clients", "error", "exit_code", "format", "other_errors", "rows", "system",
                                "time", "version"], sorted(doc))

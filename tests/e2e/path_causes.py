@@ -5,18 +5,16 @@ case makes (outcome, text, cause, what the reason names), the exit code's
 row bits, and the run's time. Prints "ok   ..." or "FAIL ..." lines, and the
 rows' causes and reasons as the report gives them.
 
-    path_causes.py CASE REPORT SCHEMA SERVER_ADDRESS SECONDS
+    path_causes.py CASE REPORT SERVER_ADDRESS SECONDS
 """
 import json
 import re
 import sys
 
-import jsonschema
+from check_report import schema_problems
 
-name, report_path, schema_path, address, seconds = sys.argv[1:6]
+name, report_path, address, seconds = sys.argv[1:5]
 doc = json.load(open(report_path, encoding="utf-8"))
-schema = json.load(open(schema_path, encoding="utf-8"))
-local = {key: value for key, value in schema.items() if key != "$id"}
 
 FAILED_TEXT = "Bağlantı Sağlanamadı"
 PASSED_TEXT = "Bağlantı Sağlandı"
@@ -69,8 +67,7 @@ def check(what, want, got):
         print(f"FAIL {name}: {what}: expected {want!r}, got {got!r}")
 
 
-problems = [e.message for e in jsonschema.Draft202012Validator(local).iter_errors(doc)]
-check("the document follows the schema", [], problems)
+check("the document follows the schema", [], schema_problems(doc))
 
 causes, parts = expected[name]
 rows = {row["number"]: row for row in doc["rows"]}

@@ -17,7 +17,6 @@ out="$SCREENSHOTS/path_causes"
 mkdir -p "$out"
 export VELKOR_E2E_SA="Sa;pw=1 x$RANDOM$RANDOM"
 export VELKOR_E2E_APP="App pw x$RANDOM$RANDOM"
-schema="$e2e_here/../../docs/check-report.schema.json"
 
 # name | the server's Browser setting and faults (";" between lines) | host in ACILIS.INI
 # (- : the case's server) | sa password | databases
@@ -97,7 +96,7 @@ for entry in "${cases[@]}"; do
     continue
   fi
   cp "$report" "$out/$name.json"
-  python3 "$e2e_here/path_causes.py" "$name" "$report" "$schema" "$(cat "$out/$name.address")" \
+  python3 "$e2e_here/path_causes.py" "$name" "$report" "$(cat "$out/$name.address")" \
     "$(cat "$out/$name.seconds")" >"$out/$name.checks" || true
   cat "$out/$name.checks"
   failures=$((failures + $(grep -c '^FAIL' "$out/$name.checks" || true)))
