@@ -61,12 +61,12 @@ std::string HostAt(const std::string& host, const std::string& address) {
   return address == host ? host : host + " (at " + address + ")";
 }
 
-// A name from the network, cut to a readable length at a character's start.
 // "H (UDP 1434 at A)", or "A (UDP 1434)" for a host written as its address.
 std::string BrowserAt(const std::string& host, const std::string& addresses) {
   return host + (addresses == host ? " (UDP 1434)" : " (UDP 1434 at " + addresses + ")");
 }
 
+// A name from the network, cut to a readable length at a character's start.
 std::string Cut(const std::string& name) {
   if (name.size() <= kInstanceNameShown) return name;
   std::size_t end = kInstanceNameShown;
