@@ -126,7 +126,12 @@ Finished RunProgram(const std::string& exe, const std::string& args,
 }
 
 std::string ReadFileBytes(const std::string& path) {
-  HANDLE file = CreateFileW(W(path).c_str(), GENERIC_READ, FILE_SHARE_READ, nullptr, OPEN_EXISTING,
+  // Shared for writing too: a console of the child's own (CREATE_NEW_CONSOLE)
+  // is a process that inherits the output handles and may still hold them
+  // after the child ended; reading only shared would then find nothing.
+  HANDLE file = CreateFileW(W(path).c_str(), GENERIC_READ,
+                            FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE, nullptr,
+                            OPEN_EXISTING,
                             0, nullptr);
   if (file == INVALID_HANDLE_VALUE) return "<missing>";
   std::string text = Drain(file);
