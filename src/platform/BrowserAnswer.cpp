@@ -2,6 +2,8 @@
 
 #include <cstddef>
 
+#include "profile/Messages.h"
+
 namespace velkor::platform {
 
 namespace {
@@ -58,7 +60,7 @@ bool ReadInstance(const std::vector<std::string>& fields, BrowserInstance& insta
       instance.protocols.push_back(key);
       if (SameIgnoringCase(key, "tcp")) {
         if (!ReadPort(value, instance.tcp_port)) {
-          problem = "the TCP port of an instance is not a port number";
+          problem = profile::Say(profile::Msg::AnswerPortNotANumber);
           return false;
         }
         instance.has_tcp = true;
@@ -66,7 +68,7 @@ bool ReadInstance(const std::vector<std::string>& fields, BrowserInstance& insta
     }
   }
   if (!named) {
-    problem = "an instance without a name";
+    problem = profile::Say(profile::Msg::AnswerInstanceWithoutName);
     return false;
   }
   return true;
@@ -77,17 +79,16 @@ bool ReadInstance(const std::vector<std::string>& fields, BrowserInstance& insta
 std::string BrowserRequestForAllInstances() { return std::string(1, '\x03'); }
 
 BrowserListing ReadBrowserAnswer(const std::string& datagram) {
-  if (datagram.size() < kHeaderSize) return Unreadable("the answer is shorter than its header");
+  if (datagram.size() < kHeaderSize) return Unreadable(profile::Say(profile::Msg::AnswerShorterThanHeader));
   if (static_cast<unsigned char>(datagram[0]) != kAnswerType)
-    return Unreadable("the answer does not start as a Browser answer does");
+    return Unreadable(profile::Say(profile::Msg::AnswerWrongStart));
   const std::size_t declared = static_cast<unsigned char>(datagram[1]) |
                                (static_cast<std::size_t>(static_cast<unsigned char>(datagram[2])) << 8);
   const std::size_t held = datagram.size() - kHeaderSize;
   if (declared != held)
-    return Unreadable("the answer says it holds " + std::to_string(declared) + " bytes and holds " +
-                      std::to_string(held));
+    return Unreadable(profile::Say(profile::Msg::AnswerWrongLength, declared, held));
   const std::string data = datagram.substr(kHeaderSize);
-  if (data.empty()) return Unreadable("the answer lists nothing");
+  if (data.empty()) return Unreadable(profile::Say(profile::Msg::AnswerEmpty));
 
   BrowserListing listing;
   // Each instance is a run of "field;" closed by an empty field (";;").
@@ -95,10 +96,10 @@ BrowserListing ReadBrowserAnswer(const std::string& datagram) {
   std::size_t start = 0;
   while (start < data.size()) {
     const std::size_t end = data.find(';', start);
-    if (end == std::string::npos) return Unreadable("the answer ends inside a field");
+    if (end == std::string::npos) return Unreadable(profile::Say(profile::Msg::AnswerEndsInField));
     std::string field = data.substr(start, end - start);
     start = end + 1;
-    if (field.find('\0') != std::string::npos) return Unreadable("a field holds a NUL byte");
+    if (field.find('\0') != std::string::npos) return Unreadable(profile::Say(profile::Msg::AnswerFieldWithNul));
     // Where a name is due, an empty field closes the instance; a value may
     // be empty.
     const bool name_due = fields.size() % 2 == 0;
@@ -113,8 +114,8 @@ BrowserListing ReadBrowserAnswer(const std::string& datagram) {
     listing.instances.push_back(std::move(instance));
     fields.clear();
   }
-  if (!fields.empty()) return Unreadable("the last instance is not closed with \";;\"");
-  if (listing.instances.empty()) return Unreadable("the answer lists no instance");
+  if (!fields.empty()) return Unreadable(profile::Say(profile::Msg::AnswerLastNotClosed));
+  if (listing.instances.empty()) return Unreadable(profile::Say(profile::Msg::AnswerNoInstance));
   listing.readable = true;
   return listing;
 }

@@ -3,6 +3,8 @@
 #include <algorithm>
 #include <initializer_list>
 
+#include "profile/Messages.h"
+
 namespace velkor::platform {
 
 namespace {
@@ -72,38 +74,40 @@ DbStage StageOf(DbCall call, const std::vector<DbDiagnostic>& records) {
   return call == DbCall::Statement ? DbStage::StatementFailed : DbStage::Unknown;
 }
 
-const char* StageWords(DbStage stage) {
+std::string StageWords(DbStage stage) {
+  using profile::Msg;
   switch (stage) {
     case DbStage::NoDriver:
-      return "no driver installed";
+      return profile::Say(Msg::StageNoDriver);
     case DbStage::InstanceLookup:
-      return "instance lookup failed";
+      return profile::Say(Msg::StageInstanceLookup);
     case DbStage::ServerNotFound:
-      return "server not found (instance lookup or network)";
+      return profile::Say(Msg::StageServerNotFound);
     case DbStage::Network:
-      return "network failure";
+      return profile::Say(Msg::StageNetwork);
     case DbStage::LoginRefused:
-      return "login refused";
+      return profile::Say(Msg::StageLoginRefused);
     case DbStage::DatabaseRefused:
-      return "database missing or refused";
+      return profile::Say(Msg::StageDatabaseRefused);
     case DbStage::TimedOut:
-      return "timed out";
+      return profile::Say(Msg::StageTimedOut);
     case DbStage::Cancelled:
-      return "cancelled";
+      return profile::Say(Msg::StageCancelled);
     case DbStage::StatementFailed:
-      return "refused by the server";
+      return profile::Say(Msg::StageStatementRefused);
     case DbStage::Unknown:
       break;
   }
-  return "failed";
+  return profile::Say(Msg::StageFailed);
 }
 
 std::string DescribeRecords(const std::vector<DbDiagnostic>& records) {
   std::string out;
   for (const auto& record : records) {
     if (!out.empty()) out += " / ";
-    out += "SQLSTATE " + (record.sqlstate.empty() ? std::string("?") : record.sqlstate) +
-           ", native error " + std::to_string(record.native) + ": " + record.message;
+    out += profile::Say(profile::Msg::DriverRecord,
+                        record.sqlstate.empty() ? std::string("?") : record.sqlstate, record.native,
+                        record.message);
   }
   return out;
 }

@@ -39,8 +39,9 @@ enum class DbStage {
 // native client document for the same cases.
 DbStage StageOf(DbCall call, const std::vector<DbDiagnostic>& records);
 
-// A few words for the stage, e.g. "login refused".
-const char* StageWords(DbStage stage);
+// A few words for the stage ("login refused"), a label before what it
+// concerns; "failed" for Unknown.
+std::string StageWords(DbStage stage);
 
 // The records on one line: "SQLSTATE 42000, native error 18456: <message>",
 // joined with " / ".

@@ -3,11 +3,15 @@
 #include <vector>
 
 #include "platform/BrowserAnswer.h"
+#include "profile/Messages.h"
 #include "profile/Text.h"
 
 namespace velkor::probes {
 
 namespace {
+
+using profile::Msg;
+using profile::Say;
 
 // At most this many of the instances a Browser lists are named in a reason,
 // each cut to this many characters: the reason stays one readable line.
@@ -54,16 +58,15 @@ Target TargetOf(const std::string& server) {
   return target;
 }
 
-std::string Quoted(const std::string& text) { return "\"" + text + "\""; }
-
 // "H" or "H (at A)" when the name is not the address itself.
 std::string HostAt(const std::string& host, const std::string& address) {
-  return address == host ? host : host + " (at " + address + ")";
+  return address == host ? host : Say(Msg::HostAtAddress, host, address);
 }
 
 // "H (UDP 1434 at A)", or "A (UDP 1434)" for a host written as its address.
 std::string BrowserAt(const std::string& host, const std::string& addresses) {
-  return host + (addresses == host ? " (UDP 1434)" : " (UDP 1434 at " + addresses + ")");
+  return addresses == host ? Say(Msg::BrowserOfAddress, host)
+                           : Say(Msg::BrowserAtAddress, host, addresses);
 }
 
 // A name from the network, cut to a readable length at a character's start.
@@ -79,43 +82,40 @@ std::string Listed(const platform::BrowserListing& listing) {
   const std::size_t count = listing.instances.size();
   for (std::size_t i = 0; i < count && i < kInstancesNamed; ++i)
     names += (i == 0 ? "" : ", ") + Cut(listing.instances[i].name);
-  if (count > kInstancesNamed) names += " and " + std::to_string(count - kInstancesNamed) + " more";
+  if (count > kInstancesNamed) return Say(Msg::ListedAndMore, names, count - kInstancesNamed);
   return names;
 }
 
 std::string Protocols(const platform::BrowserInstance& instance) {
   std::string names;
   for (const auto& protocol : instance.protocols) names += (names.empty() ? "" : ", ") + protocol;
-  return names.empty() ? std::string("none") : names;
+  return names.empty() ? Say(Msg::NoProtocols) : names;
 }
 
 PathFinding Finding(PathCause cause, std::string sentences) { return {cause, std::move(sentences)}; }
 
+// Where the port that is tried came from: the settings, or the Browser.
+enum class PortSource { Settings, Browser };
+
 // The TCP port of the instance on `address`.
 PathFinding ExaminePort(platform::Network& network, const std::string& where,
                         const std::string& address, std::uint16_t port, const std::string& instance,
-                        const char* whose_port) {
-  const std::string port_text = std::to_string(port);
+                        PortSource source) {
+  const bool named = source == PortSource::Settings;
   const platform::TcpAttempt attempt = network.Reach(address, port, kPortMs);
   switch (attempt.kind) {
     case platform::TcpAttempt::Connected:
-      return Finding(PathCause::Whole, "The way to " + instance + " on " + where +
-                                           " is open: TCP port " + port_text + " (" + whose_port +
-                                           ") answers, so the failure is past it.");
+      return Finding(PathCause::Whole,
+                     Say(named ? Msg::PathOpenNamedPort : Msg::PathOpenBrowserPort, instance, where,
+                         port));
     case platform::TcpAttempt::Refused:
       return Finding(PathCause::PortRefused,
-                     "Nothing listens on TCP port " + port_text + " of " + where + ", " +
-                         whose_port + ": the " + instance +
-                         " service is not running there, or it listens on another port. Start "
-                         "the SQL Server (" + instance + ") service on that machine, then check "
-                         "again.");
+                     Say(named ? Msg::PathPortRefusedNamed : Msg::PathPortRefusedBrowser, port,
+                         where, instance));
     case platform::TcpAttempt::Silent:
       return Finding(PathCause::PortSilent,
-                     "TCP port " + port_text + " of " + where + ", " + whose_port +
-                         ", does not answer within " + std::to_string(kPortMs / 1000) +
-                         " s: a firewall on the way drops it. Let the " + instance +
-                         " program (sqlservr.exe) or TCP port " + port_text +
-                         " through the firewall of that machine.");
+                     Say(named ? Msg::PathPortSilentNamed : Msg::PathPortSilentBrowser, port,
+                         where, kPortMs / 1000, instance));
     case platform::TcpAttempt::Failed:
       break;
   }
@@ -130,23 +130,19 @@ PathFinding ExaminePath(platform::Network& network, const std::string& server,
                         const std::string& instance) {
   const Target target = TargetOf(server);
   if (target.host.empty())
-    return Finding(PathCause::NoServerName,
-                   "No SQL Server host is named. Write the server's name as SERVER= in section "
-                   "[BAGLANTI_STRINGI] of ACILIS.INI beside the wizard.");
+    return Finding(PathCause::NoServerName, Say(Msg::PathNoServerName));
   const platform::HostLookup lookup = network.LookUp(target.host);
   if (!lookup.found || lookup.addresses.empty())
     return Finding(PathCause::HostUnknown,
-                   "The server name " + Quoted(target.host) + " is not known on this network (" +
-                       (lookup.error.empty() ? std::string("no address") : lookup.error) +
-                       "). Check the name in ACILIS.INI, and that this machine's DNS or hosts "
-                       "file knows it.");
+                   Say(Msg::PathHostUnknown, target.host,
+                       lookup.error.empty() ? Say(Msg::NoAddress) : lookup.error));
 
   if (target.port_given) {
     // The settings give the port: no Browser is asked.
     PathFinding last;
     for (std::size_t i = 0; i < lookup.addresses.size() && i < kAddressesAsked; ++i) {
       last = ExaminePort(network, HostAt(target.host, lookup.addresses[i]), lookup.addresses[i],
-                         target.port, instance, "the port ACILIS.INI names");
+                         target.port, instance, PortSource::Settings);
       if (last.cause == PathCause::Whole) break;
     }
     return last;
@@ -169,32 +165,22 @@ PathFinding ExaminePath(platform::Network& network, const std::string& server,
       const platform::BrowserListing listing = platform::ReadBrowserAnswer(answer.data);
       if (!listing.readable)
         return Finding(PathCause::BrowserUnreadable,
-                       "The SQL Server Browser of " + BrowserAt(target.host, address) +
-                       " gave an answer that cannot be read: " + listing.problem + ". Check that " + target.host +
-                       " is the VELKOR server and that nothing else answers on its UDP port 1434.");
+                       Say(Msg::PathBrowserUnreadable, BrowserAt(target.host, address),
+                           listing.problem, target.host));
       const platform::BrowserInstance* found = platform::FindInstance(listing, instance);
       if (!found)
         return Finding(PathCause::InstanceNotListed,
-                       "The SQL Server Browser of " + where + " does not list " + instance +
-                           " (it lists " + Listed(listing) + "). Install " + instance +
-                           " on that machine (Kur), or name in ACILIS.INI the server that has "
-                           "it.");
+                       Say(Msg::PathInstanceNotListed, where, instance, Listed(listing)));
       if (!found->has_tcp)
         return Finding(PathCause::TcpDisabled,
-                       instance + " on " + where + " does not take TCP/IP connections (its "
-                           "Browser lists only: " + Protocols(*found) + "). Enable TCP/IP for " +
-                           instance + " in SQL Server Configuration Manager on that machine and "
-                           "restart its service.");
+                       Say(Msg::PathTcpDisabled, instance, where, Protocols(*found)));
       return ExaminePort(network, where, address, found->tcp_port, instance,
-                         "the port its Browser gives for the instance");
+                         PortSource::Browser);
     }
   }
   if (!could_ask) return {};
   return Finding(PathCause::BrowserSilent,
-                 "The SQL Server Browser of " + BrowserAt(target.host, asked) +
-                     " does not answer: its service is stopped on that machine, or a firewall "
-                     "drops UDP 1434. Start the SQL Server Browser service on " + target.host +
-                     " and let UDP 1434 through its firewall.");
+                 Say(Msg::PathBrowserSilent, BrowserAt(target.host, asked), target.host));
 }
 
 bool StageNeedsNoPath(platform::DbStage stage) {

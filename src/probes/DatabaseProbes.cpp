@@ -6,12 +6,16 @@
 
 #include "platform/ConnectionString.h"
 #include "platform/DbError.h"
+#include "profile/Messages.h"
 #include "profile/ProductProfile.h"
 #include "profile/Text.h"
 
 namespace velkor::probes {
 
 namespace {
+
+using profile::Msg;
+using profile::Say;
 
 // Who has a call running on another thread, decided once by a single atomic
 // exchange: the thread when the window gave the call up before it ended, the
@@ -64,8 +68,9 @@ std::string Secure(const std::string& reason, const std::string& connectionStrin
 // What the driver said of a failed call: its records, or the error's text.
 std::string DriverSaid(const std::exception& error) {
   const auto* db = dynamic_cast<const platform::DbError*>(&error);
-  if (db && !db->records().empty()) return "driver: " + platform::DescribeRecords(db->records());
-  return std::string("error: ") + error.what();
+  if (db && !db->records().empty())
+    return Say(Msg::DriverSaid, platform::DescribeRecords(db->records()));
+  return Say(Msg::ErrorSaid, error.what());
 }
 
 platform::DbStage StageOfError(const std::exception& error) {
@@ -73,11 +78,18 @@ platform::DbStage StageOfError(const std::exception& error) {
   return db ? db->stage() : platform::DbStage::Unknown;
 }
 
+// The stage of a failed open as its reason's label: "connection failed"
+// when the driver does not say; "timed out" when the wizard gave it up.
+std::string StageLabel(platform::DbStage stage, bool timed_out_here) {
+  if (timed_out_here) return Say(Msg::StageTimedOut);
+  if (stage == platform::DbStage::Unknown) return Say(Msg::StageConnectionFailed);
+  return platform::StageWords(stage);
+}
+
 std::string WhyNotOpened(const std::string& connectionString, const std::exception& error) {
   const platform::DbStage stage = StageOfError(error);
-  const std::string what = stage == platform::DbStage::Unknown ? std::string("connection failed")
-                                                               : platform::StageWords(stage);
-  return Secure(what + ": " + DescribeConnection(connectionString) + "; " + DriverSaid(error),
+  return Secure(StageLabel(stage, false) + ": " + DescribeConnection(connectionString) + "; " +
+                    DriverSaid(error),
                 connectionString);
 }
 
@@ -114,14 +126,13 @@ struct ProductDatabase::Examination {
 };
 
 std::string DescribeConnection(const std::string& connectionString) {
-  std::string text = "data source " + ValueOf(connectionString, "Data Source");
+  const std::string source = ValueOf(connectionString, "Data Source");
+  const std::string database = ValueOf(connectionString, "Initial Catalog");
+  const std::string login = ValueOf(connectionString, "User ID");
   if (profile::LowerCaseText(ValueOf(connectionString, "Integrated Security")) == "sspi")
-    text += ", Windows login";
-  else if (ValueOf(connectionString, "User ID").empty())
-    text += ", login (none)";
-  else
-    text += ", login " + ValueOf(connectionString, "User ID");
-  return text + ", database " + ValueOf(connectionString, "Initial Catalog");
+    return Say(Msg::ConnectionNamedWindowsLogin, source, database);
+  if (login.empty()) return Say(Msg::ConnectionNamedNoLogin, source, database);
+  return Say(Msg::ConnectionNamed, source, login, database);
 }
 
 std::string ConnectionStringFor(Login login, const profile::Settings& settings,
@@ -214,12 +225,12 @@ Finding ProductDatabase::Failed(const std::shared_ptr<Opening>& opening, const s
     // A look that has not ended (a name lookup that hangs) says nothing.
     if (looked()) path = look->finding;
   }
+  // Without the driver nothing left this machine: what to install leads.
+  if (path.sentences.empty() && !timed_out_here && opening->stage == platform::DbStage::NoDriver)
+    path.sentences = Say(Msg::NoDriverAdvice);
   last_cause_ = CauseCode(path, opening->stage, timed_out_here);
   last_sentences_ = path.sentences;
-  last_stage_ = timed_out_here ? "timed out"
-                : opening->stage == platform::DbStage::Unknown
-                    ? "connection failed"
-                    : platform::StageWords(opening->stage);
+  last_stage_ = StageLabel(opening->stage, timed_out_here);
   const std::string text = path.sentences.empty() ? reason : path.sentences + " " + reason;
   return NotFound(Secure(text, opening->connection_string), last_cause_);
 }
@@ -248,10 +259,8 @@ Finding ProductDatabase::Adopt(const std::shared_ptr<Opening>& opening,
   // as after any failed open, and the opening thread frees its own.
   connection_ = NewConnection(opening->connection_string);
   return Failed(opening,
-                "timed out: the driver had not answered " + std::to_string(deadline / 1000) +
-                    " s after the connection began (the connection time-out and " +
-                    std::to_string(kGraceMs / 1000) + " s more), so the wizard gave it up; " +
-                    DescribeConnection(opening->connection_string),
+                Say(Msg::OpenGivenUp, deadline / 1000, kGraceMs / 1000,
+                    DescribeConnection(opening->connection_string)),
                 true, waiter);
 }
 
@@ -293,14 +302,14 @@ void ProductDatabase::DropAhead() {
 Finding ProductDatabase::ListsProductDatabase(platform::Waiter& waiter) {
   const std::string over = connection_->ConnectionString();
   if (!connection_->IsOpen()) {
-    if (over.empty())
-      return NotFound("the server was not asked: no connection had been opened", "not_connected");
+    if (over.empty()) return NotFound(Say(Msg::NotAskedNoConnection), "not_connected");
     // The open that failed says why, first.
     const std::string lead = last_sentences_.empty() ? std::string() : last_sentences_ + " ";
-    const std::string failed = last_stage_.empty() ? std::string() : ", which failed: " + last_stage_;
-    return NotFound(Secure(lead + "the server was not asked: the connection was not open (the "
-                                  "last one tried: " + DescribeConnection(over) + failed + ")",
-                           over),
+    const std::string not_asked =
+        last_stage_.empty()
+            ? Say(Msg::NotAskedConnectionClosed, DescribeConnection(over))
+            : Say(Msg::NotAskedAfterFailure, DescribeConnection(over), last_stage_);
+    return NotFound(Secure(lead + not_asked, over),
                     last_cause_.empty() ? "not_connected" : last_cause_);
   }
   struct Listing {
@@ -354,41 +363,34 @@ Finding ProductDatabase::ListsProductDatabase(platform::Waiter& waiter) {
     cancelled = true;
     waiter.WaitUntil(ended, Remaining(threads_, started, Millis(command_seconds_) + kGraceMs));
   }
-  const std::string query = std::string(kListingQuery) + " over the connection of " +
-                            DescribeConnection(over);
-  const std::string timed_out = "listing timed out: no answer within " +
-                                std::to_string(command_seconds_) + " s (the command time-out)";
+  const std::string query = Say(Msg::ListingOver, kListingQuery, DescribeConnection(over));
   if (WindowKeeps(listing->state)) {
     if (listing->found.load(std::memory_order_acquire)) return Found();
     if (!listing->failed) {
-      std::string reason = std::string(profile::kDatabaseName) + " is not among the " +
-                           std::to_string(listing->listed) + " databases that " + query +
-                           " listed";
-      if (!listing->near.empty())
-        reason += " (it lists \"" + listing->near + "\": the name must match exactly)";
+      const std::string reason =
+          listing->near.empty()
+              ? Say(Msg::DatabaseNotListed, profile::kDatabaseName, listing->listed, query)
+              : Say(Msg::DatabaseNotListedNear, profile::kDatabaseName, listing->listed, query,
+                    listing->near);
       return NotFound(Secure(reason, over), "database_not_listed");
     }
-    std::string what;
-    if (cancelled || listing->stage == platform::DbStage::TimedOut)
-      what = timed_out + ", so it was cancelled";
-    else if (listing->stage == platform::DbStage::StatementFailed)
-      what = "listing refused by the server";
-    else if (listing->stage == platform::DbStage::Unknown)
-      what = "listing failed";
-    else
-      what = std::string("listing failed (") + platform::StageWords(listing->stage) + ")";
+    const std::string& said = listing->driver_said;
     const bool timed_out = cancelled || listing->stage == platform::DbStage::TimedOut;
-    return NotFound(Secure(what + ": " + query + "; " + listing->driver_said, over),
-                    timed_out ? "timed_out" : "listing_failed");
+    std::string reason;
+    if (timed_out)
+      reason = Say(Msg::ListingCancelled, command_seconds_, query, said);
+    else if (listing->stage == platform::DbStage::StatementFailed)
+      reason = Say(Msg::ListingRefused, query, said);
+    else if (listing->stage == platform::DbStage::Unknown)
+      reason = Say(Msg::ListingFailed, query, said);
+    else
+      reason = Say(Msg::ListingFailedAt, platform::StageWords(listing->stage), query, said);
+    return NotFound(Secure(reason, over), timed_out ? "timed_out" : "listing_failed");
   }
   // The driver went on regardless: the connection stays with the listing's
   // thread, and the window goes on with a closed one.
   connection_ = NewConnection(connection_->ConnectionString());
-  return NotFound(Secure(timed_out + ", and the driver had not ended it " +
-                             std::to_string(kGraceMs / 1000) +
-                             " s after the cancel, so the wizard gave it up and closed the "
-                             "connection: " + query,
-                         over),
+  return NotFound(Secure(Say(Msg::ListingGivenUp, command_seconds_, kGraceMs / 1000, query), over),
                   "timed_out");
 }
 

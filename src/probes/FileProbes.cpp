@@ -1,24 +1,50 @@
 #include "probes/FileProbes.h"
 
 #include "probes/RegistrationProbes.h"
+#include "profile/Messages.h"
 #include "profile/ProductProfile.h"
 
 namespace velkor::probes {
 
-std::string FileProblem(const std::string& what, const std::string& path,
-                        const platform::PathLook& look) {
+namespace {
+
+using profile::Msg;
+using profile::Say;
+
+// Why the product's file at `path` is not there; `folder_recorded` false when
+// the registry gave no installation folder to look in.
+std::string InstalledFileProblem(const std::string& path, const platform::PathLook& look,
+                                 bool folder_recorded) {
   switch (look.kind) {
     case platform::PathLook::File:
       return {};
     case platform::PathLook::Folder:
-      return path + " is a folder, not a file";
+      return Say(folder_recorded ? Msg::PathIsFolder : Msg::PathIsFolderNoFolder, path);
     case platform::PathLook::Unreachable:
-      return what + " " + path + " could not be looked at: " + look.error;
+      return Say(folder_recorded ? Msg::FileUnreachable : Msg::FileUnreachableNoFolder, path,
+                 look.error);
     case platform::PathLook::Absent:
       break;
   }
-  return what + " " + path + " is absent";
+  return Say(folder_recorded ? Msg::FileAbsent : Msg::FileAbsentNoFolder, path);
 }
+
+// Why the settings file at `path` is not there to read.
+std::string SettingsFileProblem(const std::string& path, const platform::PathLook& look) {
+  switch (look.kind) {
+    case platform::PathLook::File:
+      return {};
+    case platform::PathLook::Folder:
+      return Say(Msg::PathIsFolder, path);
+    case platform::PathLook::Unreachable:
+      return Say(Msg::SettingsFileUnreachable, path, look.error);
+    case platform::PathLook::Absent:
+      break;
+  }
+  return Say(Msg::SettingsFileAbsent, path);
+}
+
+}  // namespace
 
 bool InstalledFileExists(platform::RegistryBackend& registry, platform::FileSystem& files,
                          const char* relative) {
@@ -31,9 +57,7 @@ Finding LookForInstalledFile(platform::RegistryBackend& registry, platform::File
   const std::string path = folder + relative;
   const platform::PathLook look = files.LookAt(path);
   if (look.kind == platform::PathLook::File) return Found();
-  std::string reason = FileProblem("file", path, look);
-  if (folder.empty()) reason += " (no installation folder is recorded)";
-  return NotFound(reason);
+  return NotFound(InstalledFileProblem(path, look, !folder.empty()));
 }
 
 ConnectionServer ReadConnectionServer(platform::FileSystem& files, const std::string& exeDir) {
@@ -41,7 +65,7 @@ ConnectionServer ReadConnectionServer(platform::FileSystem& files, const std::st
   const platform::PathLook look = files.LookAt(path);
   if (look.kind != platform::PathLook::File) {
     ConnectionServer missing;
-    missing.problem = FileProblem("settings file", path, look);
+    missing.problem = SettingsFileProblem(path, look);
     return missing;
   }
   auto ini = files.OpenIni(path);
@@ -53,13 +77,13 @@ ConnectionServer ReadConnectionServer(platform::FileSystem& files, const std::st
   const std::string section = std::string("[") + profile::kConnectionSection + "]";
   const std::string key = profile::kConnectionServerKey;
   if (!ini)
-    server.problem = "settings file " + path + " could not be read";
+    server.problem = Say(Msg::SettingsFileUnreadable, path);
   else if (!ini->HasSection(profile::kConnectionSection))
-    server.problem = "settings file " + path + " has no section " + section;
+    server.problem = Say(Msg::SettingsNoSection, path, section);
   else if (!ini->HasKey(profile::kConnectionSection, profile::kConnectionServerKey))
-    server.problem = "settings file " + path + " has no key " + key + " in section " + section;
+    server.problem = Say(Msg::SettingsNoKey, path, key, section);
   else
-    server.problem = "key " + key + " in section " + section + " of settings file " + path + " is empty";
+    server.problem = Say(Msg::SettingsKeyEmpty, key, section, path);
   return server;
 }
 

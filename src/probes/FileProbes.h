@@ -19,10 +19,6 @@ bool InstalledFileExists(platform::RegistryBackend& registry, platform::FileSyst
 Finding LookForInstalledFile(platform::RegistryBackend& registry, platform::FileSystem& files,
                              const char* relative);
 
-// Why `path` holds no file, in words: "file P is absent" and the like.
-std::string FileProblem(const std::string& what, const std::string& path,
-                        const platform::PathLook& look);
-
 struct ConnectionServer {
   std::string name;    // the host without the instance part; may be empty
   bool found = false;  // whether the settings file existed (as a file)

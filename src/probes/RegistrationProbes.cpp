@@ -1,6 +1,7 @@
 #include "probes/RegistrationProbes.h"
 
 #include "platform/RegistryAccess.h"
+#include "profile/Messages.h"
 
 namespace velkor::probes {
 
@@ -24,11 +25,14 @@ ValueText ReadFromKey(platform::RegistryBackend& registry, const profile::RegKey
   reg.SelectRoot(key.root);
   const std::string key_text = KeyText(key);
   const platform::KeyOpening opening = reg.OpenForReading(key.path);
-  if (opening.key == platform::kNoKey)
-    return {"", KeyProblem(key_text, opening) + ", so its value " + name + " was not read"};
-  if (!reg.HasValue(name)) return {"", "registry key " + key_text + " has no value " + name};
+  if (opening.key == platform::kNoKey) {
+    if (opening.absent || opening.error.empty())
+      return {"", profile::Say(profile::Msg::KeyAbsentValueNotRead, key_text, name)};
+    return {"", profile::Say(profile::Msg::KeyRefusedValueNotRead, key_text, opening.error, name)};
+  }
+  if (!reg.HasValue(name)) return {"", profile::Say(profile::Msg::KeyHasNoValue, key_text, name)};
   ValueText read{reg.ReadText(name), ""};
-  if (read.text.empty()) read.why_empty = "value " + std::string(name) + " of registry key " + key_text + " is empty";
+  if (read.text.empty()) read.why_empty = profile::Say(profile::Msg::ValueEmpty, name, key_text);
   return read;
 }
 
@@ -43,8 +47,8 @@ std::string KeyText(profile::RegRoot root, const std::string& path) {
 std::string KeyText(const profile::RegKeyName& key) { return KeyText(key.root, key.path); }
 
 std::string KeyProblem(const std::string& key_text, const platform::KeyOpening& opening) {
-  if (opening.absent || opening.error.empty()) return "registry key " + key_text + " is absent";
-  return "registry key " + key_text + " could not be opened for reading: " + opening.error;
+  if (opening.absent || opening.error.empty()) return profile::Say(profile::Msg::KeyAbsent, key_text);
+  return profile::Say(profile::Msg::KeyRefused, key_text, opening.error);
 }
 
 Finding LookForKey(platform::RegistryBackend& registry, const profile::RegKeyName& key) {

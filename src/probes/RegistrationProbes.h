@@ -13,8 +13,8 @@ namespace velkor::probes {
 // "HKEY_LOCAL_MACHINE\SOFTWARE\..." as the registry editor names the key.
 std::string KeyText(profile::RegRoot root, const std::string& path);
 std::string KeyText(const profile::RegKeyName& key);
-// Why a key did not open for reading: "registry key K is absent" or
-// "registry key K could not be opened for reading: <the system's text>".
+// Why a key did not open for reading: that it is absent, or that it could not
+// be opened for reading, with the system's text.
 std::string KeyProblem(const std::string& key_text, const platform::KeyOpening& opening);
 
 // Whether the key opens for reading, and when not, why. A key that exists

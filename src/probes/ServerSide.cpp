@@ -2,6 +2,7 @@
 
 #include "platform/RegistryAccess.h"
 #include "probes/ConnectionPath.h"
+#include "profile/Messages.h"
 #include "profile/ProductProfile.h"
 #include "profile/Text.h"
 
@@ -10,6 +11,8 @@ namespace velkor::probes {
 namespace {
 
 using platform::Answer;
+using profile::Msg;
+using profile::Say;
 using platform::KeyHandle;
 using platform::RegView;
 using platform::ServiceStatus;
@@ -58,11 +61,9 @@ class ViewKey {
   platform::KeyOpening opening_;
 };
 
-const char* ViewName(RegView view) { return view == RegView::Program ? "32-bit" : "64-bit"; }
-
 std::string InstanceKeyText(const InstanceConfig& config, const std::string& below) {
-  return std::string("HKEY_LOCAL_MACHINE\\") + kSqlServerKey + "\\" + config.key + below + " (" +
-         ViewName(config.view) + " view)";
+  const std::string key = std::string("HKEY_LOCAL_MACHINE\\") + kSqlServerKey + "\\" + config.key + below;
+  return Say(config.view == RegView::Program ? Msg::KeyIn32BitView : Msg::KeyIn64BitView, key);
 }
 
 bool Running(const ServiceStatus& status) {
@@ -89,15 +90,10 @@ std::uint16_t PortNumber(const std::string& text) {
 }
 
 const std::string kInstance = profile::kInstanceName;
-const std::string kServiceNamed =
-    "the SQL Server (" + kInstance + ") service (" + std::string(kInstanceService) + ")";
 
 LocalCause WindowsLoginsOnly(const ServerSideLook& look) {
   return {"windows_logins_only",
-          kInstance + " on this machine accepts Windows logins only (LoginMode 1 in " +
-              InstanceKeyText(look.config, "\\MSSQLServer") +
-              "), so sa and the application login can never log in. Set its server "
-              "authentication to SQL Server and Windows mode and restart its service."};
+          Say(Msg::LocalWindowsLoginsOnly, InstanceKeyText(look.config, "\\MSSQLServer"))};
 }
 
 }  // namespace
@@ -127,8 +123,7 @@ InstanceConfig ReadInstanceConfig(platform::RegistryBackend& registry) {
     break;
   }
   if (!config.found) {
-    config.problem = std::string("HKEY_LOCAL_MACHINE\\") + names + " lists no " + kInstance +
-                     " in the 32-bit or the 64-bit view";
+    config.problem = Say(Msg::InstanceNotInRegistry, std::string("HKEY_LOCAL_MACHINE\\") + names);
     return config;
   }
   const std::string server_key = std::string(kSqlServerKey) + "\\" + config.key + "\\MSSQLServer";
@@ -145,8 +140,7 @@ InstanceConfig ReadInstanceConfig(platform::RegistryBackend& registry) {
     config.dynamic_port = all.Text("TcpDynamicPorts");
   }
   if (config.login_mode == 0 || config.tcp_enabled == Answer::Unknown)
-    config.problem = InstanceKeyText(config, "\\MSSQLServer") +
-                     " holds no readable LoginMode or SuperSocketNetLib\\Tcp Enabled";
+    config.problem = Say(Msg::InstanceSettingsUnreadable, InstanceKeyText(config, "\\MSSQLServer"));
   return config;
 }
 
@@ -171,13 +165,13 @@ ServerSideLook LookAtServerSide(platform::Platform& platform, const std::string&
     look.instance = platform.services->Query(kInstanceService);
     look.browser = platform.services->Query(kBrowserService);
   } else {
-    look.instance.error = look.browser.error = "this program cannot ask the services";
+    look.instance.error = look.browser.error = Say(Msg::ServicesNotAsked);
   }
   if (platform.firewall) {
     look.firewall = platform.firewall->Look(
         {ProgramOfService(look.instance.program), PortNumber(Port(look.config))});
   } else {
-    look.firewall.error = "this program cannot ask the firewall";
+    look.firewall.error = Say(Msg::FirewallNotAsked);
   }
   return look;
 }
@@ -191,28 +185,15 @@ LocalCause LocalCauseOf(const ServerSideLook& look, const std::string& cause) {
     return {};
   }
   if (service.state == ServiceStatus::Missing)
-    return {"service_missing",
-            "This machine, which ACILIS.INI names as the server, has no " +
-                std::string(kInstanceService) + " service: " + kInstance +
-                " is not installed here. Install it (row 9's Kur), or name the machine that "
-                "hosts it in ACILIS.INI."};
+    return {"service_missing", Say(Msg::LocalServiceMissing)};
   if (Down(service) && service.start == ServiceStatus::Disabled)
-    return {"service_disabled",
-            "On this machine, the server, " + kServiceNamed +
-                " is disabled. Set its start type to Automatic in Services (services.msc) and "
-                "start it."};
-  if (Down(service))
-    return {"service_stopped",
-            "On this machine, the server, " + kServiceNamed +
-                " is stopped. Start it (this row's Kontrol Et offers to) or in Services "
-                "(services.msc)."};
+    return {"service_disabled", Say(Msg::LocalServiceDisabled)};
+  if (Down(service)) return {"service_stopped", Say(Msg::LocalServiceStopped)};
   if (look.config.login_mode == 1) return WindowsLoginsOnly(look);
   if (look.config.tcp_enabled == Answer::No)
     return {"tcp_disabled",
-            "TCP/IP is disabled for " + kInstance + " on this machine (Enabled 0 in " +
-                InstanceKeyText(look.config, "\\MSSQLServer\\SuperSocketNetLib\\Tcp") +
-                "): clients cannot connect; this machine still can, through shared memory. "
-                "Enable TCP/IP for the instance and restart its service."};
+            Say(Msg::LocalTcpDisabled,
+                InstanceKeyText(look.config, "\\MSSQLServer\\SuperSocketNetLib\\Tcp"))};
   return {};
 }
 
@@ -224,7 +205,7 @@ ServiceStartResult StartServiceAndWait(platform::ServiceControl& services,
   const platform::ServiceStart start = services.Start(name);
   if (!start.started && start.error != platform::kErrorServiceAlreadyRunning) {
     result.denied = start.denied;
-    result.why = "service " + name + " could not be started: " + start.error_text;
+    result.why = Say(Msg::ServiceNotStarted, name, start.error_text);
     return result;
   }
   for (;;) {
@@ -234,15 +215,13 @@ ServiceStartResult StartServiceAndWait(platform::ServiceControl& services,
       return result;
     }
     if (status.state == ServiceStatus::Stopped || status.state == ServiceStatus::Missing) {
-      result.why = "service " + name +
-                   " stopped again as it started: it refused to start (the system's event "
-                   "log says why)";
+      result.why = Say(Msg::ServiceStoppedAgain, name);
       return result;
     }
     if (platform::ElapsedMs(threads, started) >= deadline_ms) {
-      result.why = "service " + name + " was not running " + std::to_string(deadline_ms / 1000) +
-                   " s after its start" +
-                   (status.state == ServiceStatus::Unknown ? " (" + status.error + ")" : "");
+      result.why = status.state == ServiceStatus::Unknown
+                       ? Say(Msg::ServiceNotRunningAfterWhy, name, deadline_ms / 1000, status.error)
+                       : Say(Msg::ServiceNotRunningAfter, name, deadline_ms / 1000);
       return result;
     }
     threads.SleepMs(kServicePollMs);
@@ -262,77 +241,71 @@ ClientsReach ClientsReachOf(const ServerSideLook& look) {
 
   const ServiceStatus& service = look.instance;
   if (!look.config.found && service.state == ServiceStatus::Missing) {
-    block("instance_missing", kInstance + " is not installed here");
+    block("instance_missing", Say(Msg::BlockInstanceMissing));
   } else if (service.state == ServiceStatus::Missing) {
-    block("service_missing", "its service " + std::string(kInstanceService) + " is missing");
+    block("service_missing", Say(Msg::BlockServiceMissing));
   } else if (Down(service) && service.start == ServiceStatus::Disabled) {
-    block("service_disabled", "its service " + std::string(kInstanceService) + " is disabled");
+    block("service_disabled", Say(Msg::BlockServiceDisabled));
   } else if (Down(service)) {
-    block("service_stopped", "its service " + std::string(kInstanceService) + " is stopped");
+    block("service_stopped", Say(Msg::BlockServiceStopped));
   } else if (service.state == ServiceStatus::Unknown) {
-    unknown.push_back("its service's state (" + service.error + ")");
+    unknown.push_back(Say(Msg::UnknownServiceState, service.error));
   }
 
   if (look.config.tcp_enabled == Answer::No)
-    block("tcp_disabled", "TCP/IP is disabled for it");
+    block("tcp_disabled", Say(Msg::BlockTcpDisabled));
   else if (look.config.tcp_enabled == Answer::Unknown && look.config.found)
-    unknown.push_back("whether TCP/IP is enabled for it");
+    unknown.push_back(Say(Msg::UnknownTcp));
 
   const ServiceStatus& browser = look.browser;
   if (browser.state == ServiceStatus::Missing)
-    block("browser_missing", "the SQL Server Browser (SQLBrowser) is not installed");
+    block("browser_missing", Say(Msg::BlockBrowserMissing));
   else if (Down(browser) && browser.start == ServiceStatus::Disabled)
-    block("browser_disabled", "the SQL Server Browser (SQLBrowser) is disabled");
+    block("browser_disabled", Say(Msg::BlockBrowserDisabled));
   else if (Down(browser))
-    block("browser_stopped", "the SQL Server Browser (SQLBrowser) is stopped");
+    block("browser_stopped", Say(Msg::BlockBrowserStopped));
   else if (browser.state == ServiceStatus::Unknown)
-    unknown.push_back("the SQL Server Browser's state (" + browser.error + ")");
+    unknown.push_back(Say(Msg::UnknownBrowserState, browser.error));
 
   const platform::FirewallLook& wall = look.firewall;
   const std::string port = Port(look.config);
   if (wall.enabled == Answer::Yes) {
     if (wall.instance_allowed == Answer::No)
-      block("firewall_blocks_instance",
-            "the firewall drops " + kInstance + "'s program (sqlservr.exe)" +
-                (port.empty() ? std::string() : " and its TCP port " + port));
+      block("firewall_blocks_instance", port.empty() ? Say(Msg::BlockFirewallInstance)
+                                                     : Say(Msg::BlockFirewallInstancePort, port));
     else if (wall.instance_allowed == Answer::Unknown)
-      unknown.push_back("whether the firewall lets " + kInstance + " through" +
-                        (wall.error.empty() ? std::string() : " (" + wall.error + ")"));
+      unknown.push_back(wall.error.empty() ? Say(Msg::UnknownFirewallInstance)
+                                           : Say(Msg::UnknownFirewallInstanceWhy, wall.error));
     if (wall.browser_allowed == Answer::No)
-      block("firewall_blocks_browser", "the firewall drops UDP 1434 (the SQL Server Browser)");
+      block("firewall_blocks_browser", Say(Msg::BlockFirewallBrowser));
     else if (wall.browser_allowed == Answer::Unknown)
-      unknown.push_back("whether the firewall lets UDP 1434 through");
+      unknown.push_back(Say(Msg::UnknownFirewallBrowser));
   } else if (wall.enabled == Answer::Unknown) {
-    unknown.push_back("whether the firewall is on" +
-                      (wall.error.empty() ? std::string() : " (" + wall.error + ")"));
+    unknown.push_back(wall.error.empty() ? Say(Msg::UnknownFirewallOn)
+                                         : Say(Msg::UnknownFirewallOnWhy, wall.error));
   }
 
-  const auto joined = [](const std::vector<std::string>& parts) {
-    std::string text;
-    for (const auto& part : parts) text += (text.empty() ? "" : "; ") + part;
-    return text;
-  };
-  std::string line = "Clients: ";
+  std::string verdict;
   if (!blocks.empty()) {
     reach.reachable = Answer::No;
-    line += "other machines cannot reach " + kInstance + " on this server: " + joined(blocks) + ".";
+    verdict = Say(Msg::ClientsCannotReach, profile::ListOf(blocks));
   } else if (!unknown.empty()) {
     reach.reachable = Answer::Unknown;
-    line += "whether other machines can reach " + kInstance +
-            " on this server is not known: this wizard could not tell " + joined(unknown) + ".";
+    verdict = Say(Msg::ClientsNotKnown, profile::ListOf(unknown));
   } else {
     reach.reachable = Answer::Yes;
-    line += "other machines can reach " + kInstance + " on this server: its service and the " +
-            "SQL Server Browser run, TCP/IP is enabled" +
-            (port.empty() ? std::string() : " (TCP port " + port + ")") + ", and the firewall " +
-            (wall.enabled == Answer::No ? "is off." : "lets it and UDP 1434 through.");
+    const bool off = wall.enabled == Answer::No;
+    verdict = port.empty()
+                  ? Say(off ? Msg::ClientsReachFirewallOff : Msg::ClientsReachFirewallAllows)
+                  : Say(off ? Msg::ClientsReachFirewallOffPort : Msg::ClientsReachFirewallAllowsPort,
+                        port);
   }
   if (look.config.login_mode == 1) {
     reach.causes.push_back("windows_logins_only");
-    line += " It accepts Windows logins only: sa and the application login cannot log in.";
+    verdict += " " + Say(Msg::ClientsWindowsLoginsOnly);
   }
-  if (!look.named && look.flagged)
-    line += " (This machine is marked as the server, but ACILIS.INI names another.)";
+  if (!look.named && look.flagged) verdict += " " + Say(Msg::ClientsFlaggedNotNamed);
+  const std::string line = Say(Msg::ClientsLine, verdict);
   reach.line = line;
   return reach;
 }

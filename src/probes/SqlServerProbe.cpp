@@ -2,6 +2,7 @@
 
 #include "platform/RegistryAccess.h"
 #include "probes/RegistrationProbes.h"
+#include "profile/Messages.h"
 
 namespace velkor::probes {
 
@@ -21,8 +22,8 @@ std::string ProductKeyProblem(const char* path, const platform::KeyOpening& open
                               const std::string& name) {
   const std::string key = KeyText(profile::RegRoot::ClassesRoot, path);
   if (opening.key == platform::kNoKey) return KeyProblem(key, opening);
-  if (name.empty()) return "registry key " + key + " has no " + kProductNameValue;
-  return "registry key " + key + " names \"" + name + "\"";
+  if (name.empty()) return profile::Say(profile::Msg::ProductKeyWithoutName, key, kProductNameValue);
+  return profile::Say(profile::Msg::ProductKeyNamesOther, key, name);
 }
 
 }  // namespace
@@ -47,11 +48,12 @@ Finding LookForSqlServerExpress(platform::RegistryBackend& registry) {
   reg.SelectRoot(profile::RegRoot::LocalMachine);
   const platform::KeyOpening cache = reg.OpenForReading(kCacheKey);
   if (cache.key != platform::kNoKey) return Found();
-  return NotFound("SQL Server 2005 Express is not registered: " +
-                  ProductKeyProblem(kFirstProductKey, first, first_name) + "; " +
-                  ProductKeyProblem(kSecondProductKey, second,
-                                    second.key == platform::kNoKey ? "" : second_name) +
-                  "; " + KeyProblem(KeyText(profile::RegRoot::LocalMachine, kCacheKey), cache));
+  return NotFound(profile::Say(
+      profile::Msg::SqlServerNotRegistered,
+      profile::ListOf({ProductKeyProblem(kFirstProductKey, first, first_name),
+                       ProductKeyProblem(kSecondProductKey, second,
+                                         second.key == platform::kNoKey ? "" : second_name),
+                       KeyProblem(KeyText(profile::RegRoot::LocalMachine, kCacheKey), cache)})));
 }
 
 }  // namespace velkor::probes

@@ -1,6 +1,7 @@
 #include "setup/InstallerCommand.h"
 
 #include "platform/AppError.h"
+#include "profile/Messages.h"
 #include "profile/ProductProfile.h"
 
 namespace velkor::setup {
@@ -14,9 +15,9 @@ std::string Quoted(const std::string& text) { return "\"" + text + "\""; }
 std::string InstallerCommandLine(const std::string& exeDir, const std::string& saPassword) {
   // The message names what is wrong, never the password itself.
   if (saPassword.find('"') != std::string::npos)
-    throw platform::AppError("The sa password holds a double quote");
+    throw platform::AppError(profile::Say(profile::Msg::SaPasswordHoldsQuote));
   if (exeDir.find('"') != std::string::npos)
-    throw platform::AppError("The wizard's folder holds a double quote");
+    throw platform::AppError(profile::Say(profile::Msg::WizardFolderHoldsQuote));
 
   const std::string parts[] = {
       Quoted(exeDir + kInstallerRel),

@@ -1,5 +1,6 @@
 #include "setup/ProcessRunner.h"
 
+#include "profile/Messages.h"
 #include "profile/Text.h"
 
 namespace velkor::setup {
@@ -26,10 +27,8 @@ ProgramRun RunProgram(platform::ProcessLauncher& launcher, const std::string& co
       launcher.RunElevatedAndWait(split.program, split.arguments, showState);
   if (elevated.started) return {ExitCodeOf(elevated), ""};
   if (elevated.error == platform::kErrorCancelled)
-    return {kNotStarted, "the setup program asks for administrator rights, and the prompt for "
-                         "them was refused"};
-  return {kNotStarted, "the setup program asks for administrator rights, and could not be "
-                       "started with them: " + elevated.error_text};
+    return {kNotStarted, profile::Say(profile::Msg::SetupElevationRefused)};
+  return {kNotStarted, profile::Say(profile::Msg::SetupElevationFailed, elevated.error_text)};
 }
 
 int RunAndWait(platform::ProcessLauncher& launcher, const std::string& commandLine,

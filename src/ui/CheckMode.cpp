@@ -12,21 +12,7 @@
 
 namespace velkor::ui {
 
-const char* const kUsageText =
-    "Usage: Sihirbaz [/check [/out FILE] [/format text|json]]\r\n"
-    "  (no arguments)  show the wizard window (Sihirbaz.com starts Sihirbaz.exe beside it)\r\n"
-    "  /check          run the thirteen checks without a window and print a report\r\n"
-    "  /out FILE       with /check: write the report to FILE (UTF-8)\r\n"
-    "  /format F       with /check: the report as text (the default) or as one JSON document\r\n"
-    "Exit code: 0 when every row passed; else the sum of\r\n"
-    "  2^(n-1)  for each failed row n (1 to 13; row 4 never counts)\r\n"
-    "  8192     (2^13) an error stopped the run\r\n"
-    "  16384    (2^14) the report could not be written (to FILE or to standard output)\r\n"
-    "  32768    (2^15) alone: the command line was not understood, or the window could not\r\n"
-    "           be started; nothing ran\r\n"
-    "  65536    (2^16) alone: the run was interrupted (Ctrl+C, Ctrl+Break, the console\r\n"
-    "           closed); no report was written\r\n"
-    "  131072   (2^17) alone, without arguments: the window could not be opened\r\n";
+std::string UsageText() { return profile::Say(profile::Msg::Usage); }
 
 namespace {
 
@@ -78,15 +64,24 @@ std::string CheckingText(int row) {
   const auto dot = caption.find('.');
   if (dot != std::string::npos && caption.find_first_not_of("0123456789") == dot)
     caption.erase(0, caption.find_first_not_of(' ', dot + 1));
-  return "Checking row " + std::to_string(row) + " of " + std::to_string(LastCheckedRow()) + ": " +
-         caption;
+  return profile::Say(profile::Msg::CheckingRow, row, LastCheckedRow(), caption);
 }
 
 CommandLine ParseCommandLine(const std::vector<std::string>& args) {
+  using profile::Msg;
   CommandLine line;
   if (args.empty()) return line;
+  // The language first, so that whatever is wrong is said in it.
+  for (std::size_t i = 0; i + 1 < args.size(); ++i)
+    if (SameWord(args[i], "lang") && profile::LanguageNamed(args[i + 1], line.language)) break;
+  const auto usage = [&line](const std::string& problem) {
+    line.mode = CommandLine::Usage;
+    line.problem = problem;
+    return line;
+  };
   bool check = false;
   bool format_given = false;
+  bool language_given = false;
   for (std::size_t i = 0; i < args.size(); ++i) {
     if (SameWord(args[i], "check") && !check) {
       check = true;
@@ -99,21 +94,21 @@ CommandLine ParseCommandLine(const std::vector<std::string>& args) {
       if (name == "json") {
         line.format = ReportFormat::Json;
       } else if (name != "text") {
-        line.mode = CommandLine::Usage;
-        line.problem = "unknown report format: " + profile::VisibleText(args[i]);
-        return line;
+        return usage(profile::SayIn(line.language, Msg::UnknownReportFormat,
+                                    profile::VisibleText(args[i])));
       }
+    } else if (SameWord(args[i], "lang") && !language_given && i + 1 < args.size()) {
+      language_given = true;
+      profile::Language named = line.language;
+      if (!profile::LanguageNamed(args[++i], named))
+        return usage(profile::SayIn(line.language, Msg::UnknownLanguage,
+                                    profile::VisibleText(args[i])));
     } else {
-      line.mode = CommandLine::Usage;
-      line.problem = "unknown argument: " + profile::VisibleText(args[i]);
-      return line;
+      return usage(
+          profile::SayIn(line.language, Msg::UnknownArgument, profile::VisibleText(args[i])));
     }
   }
-  if (!check) {
-    line.mode = CommandLine::Usage;
-    line.problem = "/out and /format need /check";
-    return line;
-  }
+  if (!check) return usage(profile::SayIn(line.language, Msg::SwitchesNeedCheck));
   line.mode = CommandLine::Check;
   return line;
 }

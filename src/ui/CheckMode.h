@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "platform/Platform.h"
+#include "profile/Messages.h"
 #include "ui/HeadlessView.h"
 
 namespace velkor::ui {
@@ -31,18 +32,22 @@ struct CommandLine {
   enum Mode { Window, Check, Usage } mode = Window;
   std::string out_file;  // with Check: write the report here instead of the console
   ReportFormat format = ReportFormat::Text;  // with Check
-  std::string problem;   // with Usage: what was wrong
+  // The language of everything the program writes: Turkish unless "/lang en".
+  profile::Language language = profile::Language::Turkish;
+  std::string problem;   // with Usage: what was wrong, in `language`
 };
 
 // Arguments after the program name. None: the window. "/check" with an
-// optional "/out FILE" and an optional "/format text|json" (any order): the
-// check. Anything else: usage.
+// optional "/out FILE", an optional "/format text|json" and an optional
+// "/lang tr|en" (any order): the check. Anything else: usage (whose problem
+// speaks the language asked for, when one was).
 CommandLine ParseCommandLine(const std::vector<std::string>& args);
 
 // The progress line of a run at a console: "Checking row 5 of 13: Path".
 std::string CheckingText(int row);
 
-extern const char* const kUsageText;
+// The usage text, in the process's language.
+std::string UsageText();
 // The exit code when the command line was not understood and nothing ran:
 // a bit of its own, so that no check's outcome reads as a usage error.
 inline constexpr std::uint32_t kUsageExitCode = 1u << 15;

@@ -1,6 +1,10 @@
 #include "ui/ErrorReport.h"
 
+#include "profile/Messages.h"
+
 namespace velkor::ui {
+
+std::string UnexpectedErrorText() { return profile::Say(profile::Msg::UnexpectedError); }
 
 std::string ErrorReportText(const std::string& message) {
   if (message.empty()) return message;
@@ -18,7 +22,7 @@ void RunHandler(WizardView& view, const std::function<void()>& handler) {
   } catch (...) {
     // Something thrown that is no exception object at all: reported all the
     // same, so that it never reaches the window system's own frames.
-    view.ShowErrorReport(ErrorReportText(kUnexpectedError));
+    view.ShowErrorReport(ErrorReportText(UnexpectedErrorText()));
   }
 }
 

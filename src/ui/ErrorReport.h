@@ -12,7 +12,7 @@ namespace velkor::ui {
 std::string ErrorReportText(const std::string& message);
 
 // The report's text for something thrown that carries no message.
-inline constexpr const char* kUnexpectedError = "Unexpected error";
+std::string UnexpectedErrorText();
 
 // Runs an event handler; whatever it throws ends it and is shown in the
 // default error report, and the program goes on.

@@ -31,7 +31,7 @@ std::string FormatJsonReport(const RunReport& report, const std::string& version
     json.Key("number").Number(row.step);
     json.Key("caption").String(shown(row.caption));
     json.Key("text").String(shown(row.text));
-    json.Key("outcome").String(OutcomeWord(row.result));
+    json.Key("outcome").String(OutcomeCode(row.result));
     json.Key("reason");
     if (row.reason.empty())
       json.Null();

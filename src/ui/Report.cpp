@@ -1,11 +1,29 @@
 #include "ui/Report.h"
 
+#include "profile/Messages.h"
 #include "profile/Text.h"
 #include "ui/ResultRows.h"
 
 namespace velkor::ui {
 
-const char* OutcomeWord(RowResult result) {
+using profile::Msg;
+using profile::Say;
+
+std::string OutcomeWord(RowResult result) {
+  switch (result) {
+    case RowResult::Pass:
+      return Say(Msg::OutcomePass);
+    case RowResult::Fail:
+      return Say(Msg::OutcomeFail);
+    case RowResult::Info:
+      return Say(Msg::OutcomeInfo);
+    case RowResult::NotRun:
+      return Say(Msg::OutcomeNotRun);
+  }
+  return "";
+}
+
+const char* OutcomeCode(RowResult result) {
   switch (result) {
     case RowResult::Pass:
       return "pass";
@@ -43,9 +61,9 @@ RunReport CollectReport(WizardView& view, std::uint32_t rows_shown,
   // The panel's visible values: the one-line description, then each caption
   // with its value label (whose text starts with a space).
   report.system.push_back(view.GetText(Ctl::SystemDescription));
-  report.system.push_back("Windows Version:" + view.GetText(Ctl::WindowsVersionValue));
-  report.system.push_back("Service Pack:" + view.GetText(Ctl::ServicePackValue));
-  report.system.push_back("Product Type:" + view.GetText(Ctl::ProductTypeValue));
+  report.system.push_back(Say(Msg::SystemWindowsVersion, view.GetText(Ctl::WindowsVersionValue)));
+  report.system.push_back(Say(Msg::SystemServicePack, view.GetText(Ctl::ServicePackValue)));
+  report.system.push_back(Say(Msg::SystemProductType, view.GetText(Ctl::ProductTypeValue)));
   return report;
 }
 
@@ -55,13 +73,15 @@ std::string FormatReport(const RunReport& report) {
   for (const auto& row : report.rows) {
     out += VisibleText(row.caption) + ": " + VisibleText(row.text) + " [" +
            OutcomeWord(row.result) + "]\r\n";
-    if (!row.reason.empty()) out += kReasonLead + VisibleText(row.reason) + "\r\n";
+    if (!row.reason.empty())
+      out += kReasonIndent + Say(Msg::ReasonLine, VisibleText(row.reason)) + "\r\n";
   }
   out += "\r\n";
   for (const auto& line : report.system) out += VisibleText(line) + "\r\n";
   if (report.clients.present) out += VisibleText(report.clients.line) + "\r\n";
-  for (const auto& error : report.other_errors) out += "Error: " + VisibleText(error) + "\r\n";
-  if (!report.stop_error.empty()) out += "Error: " + VisibleText(report.stop_error) + "\r\n";
+  for (const auto& error : report.other_errors)
+    out += Say(Msg::ErrorLine, VisibleText(error)) + "\r\n";
+  if (!report.stop_error.empty()) out += Say(Msg::ErrorLine, VisibleText(report.stop_error)) + "\r\n";
   return out;
 }
 

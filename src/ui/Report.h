@@ -44,16 +44,20 @@ RunReport CollectReport(WizardView& view, std::uint32_t rows_shown,
 
 // One line per row, "caption: text [outcome]", a failed row's reason on an
 // indented line under it ("    Reason: ..."), then the system lines, the
-// "Clients: ..." line on the server, and any error, joined with CR LF. Whatever a line holds is written with
+// "Clients: ..." line on the server, and any error, joined with CR LF; the
+// outcomes and labels in the process's language. Whatever a line holds is written with
 // profile::VisibleText, so no value from the system can break a line (and so
 // add a row that looks real) or hide what it holds.
 std::string FormatReport(const RunReport& report);
 
-// "pass", "fail", "info" or "not run", as the reports write an outcome.
-const char* OutcomeWord(RowResult result);
+// "pass", "fail", "info" or "not run": the JSON report's stable code of an
+// outcome, the same in every language.
+const char* OutcomeCode(RowResult result);
+// The outcome as the text report writes it, in the process's language.
+std::string OutcomeWord(RowResult result);
 
 // Under a failed row: its reason, indented.
-inline constexpr const char* kReasonLead = "    Reason: ";
+inline constexpr const char* kReasonIndent = "    ";
 
 // The exit code's bits besides the rows' (README, "Unattended check"); all
 // codes stay below 2^16, positive and distinct for a batch file.

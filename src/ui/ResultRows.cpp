@@ -5,6 +5,7 @@
 #include "probes/FileProbes.h"
 #include "probes/RegistrationProbes.h"
 #include "probes/SqlServerProbe.h"
+#include "profile/Messages.h"
 #include "profile/Text.h"
 #include "ui/WizardWindow.h"
 
@@ -42,9 +43,8 @@ void ShowInstallFolder(WizardWindow& w, int row) {
     w.ShowOutcome(row, kNotFound);
     w.Explain(row, folder.text.empty()
                        ? folder.why_empty
-                       : "value " + std::string(profile::kPathValueRead) + " of registry key " +
-                             probes::KeyText(profile::kVelkorKey) +
-                             " holds only spaces or control characters");
+                       : profile::Say(profile::Msg::ValueOnlySpaces, profile::kPathValueRead,
+                                      probes::KeyText(profile::kVelkorKey)));
     return;
   }
   w.ShowText(row, probes::ReadInstallFolder(w.platform().registry));

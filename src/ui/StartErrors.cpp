@@ -1,12 +1,14 @@
 #include "ui/StartErrors.h"
 
+#include "profile/Messages.h"
 #include "profile/Text.h"
 
 namespace velkor::ui {
 
 std::string WindowNotOpenedText(ProgramWindow window, const std::string& reason) {
-  const char* name = window == ProgramWindow::Wizard ? "wizard" : "restore";
-  return std::string("Cannot open the ") + name + " window: " + profile::VisibleText(reason);
+  return profile::Say(window == ProgramWindow::Wizard ? profile::Msg::WizardWindowNotOpened
+                                                     : profile::Msg::RestoreWindowNotOpened,
+                      profile::VisibleText(reason));
 }
 
 std::uint32_t ReportWindowNotOpened(StartErrorOutput& output, const std::string& title,

@@ -28,7 +28,7 @@ enum class ProgramWindow { Wizard, Restore };
 // the usage error and the interrupted run).
 inline constexpr std::uint32_t kWindowNotOpenedExitCode = 1u << 17;
 
-// "Cannot open the wizard window: REASON", one line.
+// "Cannot open the wizard window: REASON", one line, in the process's language.
 std::string WindowNotOpenedText(ProgramWindow window, const std::string& reason);
 
 // Says that `window` could not be made and why: on standard error, or in the

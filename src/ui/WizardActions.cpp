@@ -8,6 +8,7 @@
 // that can help.
 #include "platform/RegistryAccess.h"
 #include "probes/RegistrationProbes.h"
+#include "profile/Messages.h"
 #include "profile/ProductProfile.h"
 #include "setup/SqlServerInstall.h"
 #include "ui/ErrorReport.h"
@@ -26,16 +27,6 @@ constexpr const char* kConfirmPath =
     "VELKOR ürününün çalıştığı klasörü değiştirmek istiyor musunuz?";
 constexpr const char* kInstallDone = "Kurulum Başarıyla Yapıldı";
 constexpr const char* kInstallFailed = "Kurulum Sırasında Hata Oluştu";
-// What to do about a repair the system refused for want of rights.
-constexpr const char* kNeedsAdministrator =
-    "Bu işlem yönetici hakları gerektiriyor: sihirbazı yönetici olarak çalıştırın.";
-constexpr const char* kOfferRestart =
-    "Bu işlem yönetici hakları gerektiriyor. Sihirbaz yönetici olarak yeniden başlatılsın mı?";
-
-// The instance's service, stopped on this machine (the server).
-constexpr const char* kAskStartService =
-    "VELKOR2010 hizmeti (MSSQL$VELKOR2010) durdurulmuş. Başlatılsın mı?";
-constexpr const char* kServiceNotStarted = "VELKOR2010 hizmeti başlatılamadı";
 
 constexpr const char* kExeFilterName = "Exe Files (*.exe)";
 constexpr const char* kExeFilterPattern = "*.exe";
@@ -51,16 +42,22 @@ std::string FolderOf(const std::string& fileName) {
   return slash == std::string::npos ? std::string() : fileName.substr(0, slash + 1);
 }
 
-// Why the system did not give `key` as asked (`how`: "opened for changing",
-// "created"): the key itself refused, or, for a key to be created, the key
-// above it refused the creation.
+using profile::Msg;
+using profile::Say;
+
+enum class Wanted { Change, Creation };
+
+// Why the system did not give `key` as asked (to change it, or to create
+// it): the key itself refused, or, for a key to be created, the key above it
+// refused the creation.
 std::string WhyNotOpened(const profile::RegKeyName& key, const platform::KeyOpening& opening,
-                         const char* how) {
+                         Wanted wanted) {
   const std::string key_text = probes::KeyText(key);
   if (opening.denied && probes::KeyText(key.root, opening.refused_by) != key_text)
-    return "registry key " + key_text + " could not be created in " +
-           probes::KeyText(key.root, opening.refused_by) + ": " + opening.error;
-  return "registry key " + key_text + " could not be " + how + ": " + opening.error;
+    return Say(Msg::KeyNotCreatedIn, key_text, probes::KeyText(key.root, opening.refused_by),
+               opening.error);
+  return Say(wanted == Wanted::Creation ? Msg::KeyNotCreated : Msg::KeyNotOpenedForChange,
+             key_text, opening.error);
 }
 
 }  // namespace
@@ -73,19 +70,18 @@ void WizardWindow::ReportRefusal(const std::string& failure, const std::string& 
       view_.ShowErrorReport(text);
       return;
     case platform::Elevation::Unknown:
-      view_.ShowErrorReport(text + "\r\n" + kNeedsAdministrator);
+      view_.ShowErrorReport(text + "\r\n" + Say(Msg::NeedsAdministrator));
       return;
     case platform::Elevation::NotElevated:
       break;
   }
-  if (!view_.AskYesNo(text + "\r\n" + kOfferRestart)) return;
+  if (!view_.AskYesNo(text + "\r\n" + Say(Msg::OfferRestartElevated))) return;
   const platform::Launch restart = platform_.processes.RestartElevated();
   // The elevated wizard takes over; this one closes.
   if (restart.started) return view_.CloseWindow();
   // The prompt refused: nothing changes.
   if (restart.error == platform::kErrorCancelled) return;
-  view_.ShowErrorReport(ErrorReportText(
-      "The wizard could not be started again as an administrator: " + restart.error_text));
+  view_.ShowErrorReport(ErrorReportText(Say(Msg::NotRestartedElevated, restart.error_text)));
 }
 
 void WizardWindow::DeleteKeyAfterConfirmation(const profile::RegKeyName& key,
@@ -104,15 +100,15 @@ void WizardWindow::DeleteKeyAfterConfirmation(const profile::RegKeyName& key,
     if (!deletion.deleted) {
       const platform::KeyOpening left = reg.OpenForReading(key.path);
       if (left.key != platform::kNoKey)
-        still_there = "registry key " + probes::KeyText(key) + " is still there";
+        still_there = Say(Msg::KeyStillThere, probes::KeyText(key));
       else if (!left.absent && !left.error.empty())
         still_there = probes::KeyProblem(probes::KeyText(key), left);
     }
   }
   if (!still_there.empty() && !deletion.refused_key.empty()) {
-    return ReportRefusal(failed_message, "registry key " +
-                                             probes::KeyText(key.root, deletion.refused_key) +
-                                             " could not be deleted: " + deletion.error);
+    return ReportRefusal(failed_message,
+                         Say(Msg::KeyNotDeleted, probes::KeyText(key.root, deletion.refused_key),
+                             deletion.error));
   }
   if (!still_there.empty()) {
     view_.ShowErrorReport(ErrorReportText(std::string(failed_message) + ": " + still_there));
@@ -133,7 +129,7 @@ void WizardWindow::CreateServerKey() {
   }
   if (opened.denied)
     return ReportRefusal(platform::WriteErrorText(profile::kServerValueCreate),
-                         WhyNotOpened(profile::kZuvKey, opened, "opened for changing"));
+                         WhyNotOpened(profile::kZuvKey, opened, Wanted::Change));
   view_.ShowInfo(kZuvCreated);
 }
 
@@ -147,7 +143,7 @@ void WizardWindow::CreateProductKey() {
   }
   if (opened.key != platform::kNoKey) return view_.ShowInfo(kVelkorCreated);
   // A key that is not there afterwards is never reported as created.
-  const std::string why = WhyNotOpened(profile::kVelkorKey, opened, "created");
+  const std::string why = WhyNotOpened(profile::kVelkorKey, opened, Wanted::Creation);
   if (opened.denied) return ReportRefusal(kVelkorNotCreated, why);
   view_.ShowErrorReport(ErrorReportText(std::string(kVelkorNotCreated) + ": " + why));
 }
@@ -168,7 +164,7 @@ void WizardWindow::SwitchServerFlag() {
   }
   if (opened.denied)
     return ReportRefusal(platform::WriteErrorText(profile::kServerValueWrite),
-                         WhyNotOpened(profile::kZuvKey, opened, "opened for changing"));
+                         WhyNotOpened(profile::kZuvKey, opened, Wanted::Change));
   view_.ShowInfo(kServerSwitched);
 }
 
@@ -196,7 +192,7 @@ void WizardWindow::ChooseInstallFolder(int row) {
   ShowText(row, shown_before);
   Explain(row, reason_before);
   ReportRefusal(platform::WriteErrorText(profile::kPathValueWrite),
-                WhyNotOpened(profile::kVelkorKey, opened, "opened for changing"));
+                WhyNotOpened(profile::kVelkorKey, opened, Wanted::Change));
 }
 
 bool WizardWindow::StartInstanceService() {
@@ -209,10 +205,10 @@ bool WizardWindow::StartInstanceService() {
   });
   if (result.running) return true;
   if (result.denied) {
-    ReportRefusal(kServiceNotStarted, result.why);
+    ReportRefusal(Say(Msg::InstanceServiceNotStarted), result.why);
     return false;
   }
-  view_.ShowErrorReport(ErrorReportText(std::string(kServiceNotStarted) + ": " + result.why));
+  view_.ShowErrorReport(ErrorReportText(Say(Msg::InstanceServiceNotStarted) + ": " + result.why));
   return true;
 }
 
@@ -221,7 +217,7 @@ void WizardWindow::SlowRecheck(int row) {
   // machine offers to start it; a start refused for want of rights leaves
   // the row as it is.
   const bool connects = RowSpec(row).login.has_value();
-  if (connects && Cause(row) == "service_stopped" && view_.AskYesNo(kAskStartService) &&
+  if (connects && Cause(row) == "service_stopped" && view_.AskYesNo(Say(Msg::AskStartService)) &&
       !StartInstanceService())
     return;
   // The server's services and settings are looked at afresh.

@@ -3,6 +3,7 @@
 #include "platform/SettingsFile.h"
 #include "probes/RegistrationProbes.h"
 #include "profile/ExeDir.h"
+#include "profile/Messages.h"
 #include "profile/Text.h"
 
 namespace velkor::ui {
@@ -102,7 +103,7 @@ probes::Finding WizardWindow::Connect(probes::Login login) {
   probes::Finding found =
       taking_ahead_ ? database_.ConnectAhead(text, view_) : database_.Connect(text, view_);
   if (!found.ok && connection_server_.name.empty() && !connection_server_.problem.empty())
-    found.reason += " (no server name: " + connection_server_.problem + ")";
+    found.reason += " " + profile::Say(profile::Msg::NoServerNameNote, connection_server_.problem);
   if (!found.ok) {
     // On the server itself, what its own services and settings say comes first.
     const probes::LocalCause local = probes::LocalCauseOf(ServerSide(), found.cause);

@@ -3,6 +3,7 @@
 #include <windows.h>
 
 #include "platform/win32/Wide.h"
+#include "profile/Messages.h"
 
 namespace velkor::platform::win32 {
 
@@ -17,8 +18,8 @@ std::string SystemErrorText(unsigned long code) {
   for (auto& c : text)
     if (c == L'\r' || c == L'\n') c = L' ';
   while (!text.empty() && text.back() == L' ') text.pop_back();
-  const std::string number = "error " + std::to_string(code);
-  return text.empty() ? number : Narrow(text) + " (" + number + ")";
+  if (text.empty()) return profile::Say(profile::Msg::SystemErrorNumber, code);
+  return profile::Say(profile::Msg::SystemErrorNumbered, Narrow(text), code);
 }
 
 }  // namespace velkor::platform::win32

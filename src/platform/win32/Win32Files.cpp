@@ -4,6 +4,7 @@
 
 #include "platform/win32/SystemErrorText.h"
 #include "platform/win32/Wide.h"
+#include "profile/Messages.h"
 #include "profile/Text.h"
 
 namespace velkor::platform::win32 {
@@ -104,7 +105,7 @@ bool Win32Files::FileExists(const std::string& path) { return LookAt(path).kind 
 
 PathLook Win32Files::LookAt(const std::string& path) {
   const std::wstring wide = SystemPath(path);
-  if (wide.empty()) return {PathLook::Unreachable, "the system cannot name this path"};
+  if (wide.empty()) return {PathLook::Unreachable, profile::Say(profile::Msg::PathCannotBeNamed)};
   const auto kind_of = [](DWORD attributes) {
     return (attributes & FILE_ATTRIBUTE_DIRECTORY) ? PathLook::Folder : PathLook::File;
   };

@@ -8,6 +8,7 @@
 #include "platform/win32/LateFunctions.h"
 #include "platform/win32/SystemErrorText.h"
 #include "platform/win32/Wide.h"
+#include "profile/Messages.h"
 
 namespace velkor::platform::win32 {
 
@@ -46,8 +47,8 @@ struct Ref {
   void** out() { return reinterpret_cast<void**>(&p); }
 };
 
-std::string HrText(const char* what, HRESULT hr) {
-  return std::string(what) + ": " + SystemErrorText(static_cast<unsigned long>(hr));
+std::string HrText(profile::Msg what, HRESULT hr) {
+  return profile::Say(what, SystemErrorText(static_cast<unsigned long>(hr)));
 }
 
 // Whether Vista's policy has the firewall on in any profile in force.
@@ -77,7 +78,7 @@ void EnabledByManager(INetFwMgr* manager, FirewallLook& look) {
   if (SUCCEEDED(hr)) hr = policy.p->get_CurrentProfile(&profile.p);
   if (SUCCEEDED(hr)) hr = profile.p->get_FirewallEnabled(&on);
   if (FAILED(hr)) {
-    look.error = HrText("the firewall's profile could not be read", hr);
+    look.error = HrText(profile::Msg::FirewallProfileUnreadable, hr);
     return;
   }
   look.enabled = on != VARIANT_FALSE ? Answer::Yes : Answer::No;
@@ -96,7 +97,7 @@ Answer PortAllowed(Com& com, INetFwMgr* manager, const std::string& program, lon
   if (image) com.free(image);
   Answer answer = Answer::Unknown;
   if (FAILED(hr))
-    error = HrText("the firewall did not say whether a port is let through", hr);
+    error = HrText(profile::Msg::FirewallPortUnanswered, hr);
   else if (allowed.vt == VT_BOOL)
     answer = allowed.boolVal != VARIANT_FALSE ? Answer::Yes : Answer::No;
   com.clear(&allowed);
@@ -110,7 +111,7 @@ FirewallLook Win32Firewall::Look(const FirewallQuestion& question) {
   FirewallLook look;
   Com com;
   if (!com.usable()) {
-    look.error = "COM (ole32.dll, oleaut32.dll) could not be loaded";
+    look.error = profile::Say(profile::Msg::ComNotLoaded);
     return look;
   }
   const HRESULT init = com.initialize(nullptr, COINIT_MULTITHREADED);
@@ -124,7 +125,7 @@ FirewallLook Win32Firewall::Look(const FirewallQuestion& question) {
       if (SUCCEEDED(made))
         EnabledByManager(manager.p, look);
       else
-        look.error = HrText("the firewall (HNetCfg.FwMgr) could not be asked", made);
+        look.error = HrText(profile::Msg::FirewallNotAnswering, made);
     }
     if (look.enabled == Answer::Yes && SUCCEEDED(made)) {
       if (question.tcp_port != 0)

@@ -12,6 +12,7 @@
 #include "platform/win32/LateFunctions.h"
 #include "platform/win32/SystemErrorText.h"
 #include "platform/win32/Wide.h"
+#include "profile/Messages.h"
 
 namespace velkor::platform::win32 {
 
@@ -321,7 +322,7 @@ TcpAttempt Win32Network::Reach(const std::string& address, std::uint16_t port,
   if (error != 0) return AttemptEndedWith(error);
   if (FD_ISSET(tcp.get(), &failed)) {
     attempt.kind = TcpAttempt::Failed;
-    attempt.error = "the connection failed; the system gave no reason (error 0)";
+    attempt.error = profile::Say(profile::Msg::ConnectionFailedNoReason);
     return attempt;
   }
   attempt.kind = TcpAttempt::Connected;

@@ -6,6 +6,7 @@
 
 #include "platform/win32/SystemErrorText.h"
 #include "platform/win32/Wide.h"
+#include "profile/Messages.h"
 
 namespace velkor::platform::win32 {
 
@@ -56,7 +57,7 @@ ServiceStatus Win32Services::Query(const std::string& name) {
   ServiceStatus status;
   ScHandle manager(OpenSCManagerW(nullptr, nullptr, SC_MANAGER_CONNECT));
   if (!manager) {
-    status.error = "the Service Control Manager could not be opened: " + Why(GetLastError());
+    status.error = profile::Say(profile::Msg::ServiceManagerNotOpened, Why(GetLastError()));
     return status;
   }
   ScHandle service(OpenServiceW(manager.get(), Wide(name).c_str(),
@@ -67,12 +68,12 @@ ServiceStatus Win32Services::Query(const std::string& name) {
       status.state = ServiceStatus::Missing;
       return status;
     }
-    status.error = "service " + name + " could not be opened for querying: " + Why(error);
+    status.error = profile::Say(profile::Msg::ServiceNotOpenedForQuery, name, Why(error));
     return status;
   }
   SERVICE_STATUS now{};
   if (!QueryServiceStatus(service.get(), &now)) {
-    status.error = "the state of service " + name + " could not be read: " + Why(GetLastError());
+    status.error = profile::Say(profile::Msg::ServiceStateUnreadable, name, Why(GetLastError()));
     return status;
   }
   status.state = StateOf(now.dwCurrentState);

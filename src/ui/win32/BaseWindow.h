@@ -43,7 +43,7 @@ class BaseWindow {
     } catch (const std::exception& error) {
       self->ReportUnexpected(error.what());
     } catch (...) {
-      self->ReportUnexpected(kUnexpectedError);
+      self->ReportUnexpected(UnexpectedErrorText());
     }
     // Messages after WM_NCDESTROY must not reach a window object that may be gone.
     if (msg == WM_NCDESTROY) {

@@ -8,6 +8,7 @@
 #include "platform/ProcessLauncher.h"
 #include "platform/win32/Wide.h"
 #include "profile/DeviceName.h"
+#include "profile/Messages.h"
 #include "profile/Text.h"
 
 namespace velkor::ui::win32 {
@@ -190,8 +191,10 @@ std::vector<std::string> ProgramArguments() {
 
 std::uint32_t RunCommandLine(const CommandLine& line, platform::Platform& platform,
                              const std::function<void(const std::string&)>& usage_elsewhere) {
+  // Everything from here on speaks the language the command line asked for.
+  profile::SetLanguage(line.language);
   if (line.mode == CommandLine::Usage) {
-    const std::string text = line.problem + "\r\n" + kUsageText;
+    const std::string text = line.problem + "\r\n" + UsageText();
     if (!WriteStandardError(text) && usage_elsewhere) usage_elsewhere(text);
     return kUsageExitCode;
   }
@@ -205,22 +208,23 @@ std::uint32_t RunCommandLine(const CommandLine& line, platform::Platform& platfo
     result = RunUnattendedCheck(platform, line.format, observer);
   }
   if (result.interrupted) {
-    WriteStandardError("Interrupted: the check was stopped before its end; no report was written\r\n");
+    WriteStandardError(profile::Say(profile::Msg::CheckInterrupted) + "\r\n");
     return result.exit_code;
   }
   if (!line.out_file.empty()) {
     if (WriteFileUtf8(line.out_file, result.report)) return result.exit_code;
     // Standard error says why the exit code says what it says; nothing more
     // can be done when that fails too.
-    WriteStandardError("Cannot write the report to " + profile::VisibleText(line.out_file) +
-                       "\r\n");
+    WriteStandardError(
+        profile::Say(profile::Msg::ReportNotWrittenTo, profile::VisibleText(line.out_file)) +
+        "\r\n");
     return result.exit_code | kReportNotWritten;
   }
   // No standard output at all (started without a console or a redirection),
   // or one that takes nothing: the report is lost, and the exit code says so.
   const HANDLE out = ParentOutput(STD_OUTPUT_HANDLE);
   if (out && WriteText(out, result.report)) return result.exit_code;
-  WriteStandardError("Cannot write the report to standard output\r\n");
+  WriteStandardError(profile::Say(profile::Msg::ReportNotWrittenToOutput) + "\r\n");
   return result.exit_code | kReportNotWritten;
 }
 

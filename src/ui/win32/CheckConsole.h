@@ -16,7 +16,8 @@ namespace velkor::ui::win32 {
 // The arguments after the program's name, as UTF-8.
 std::vector<std::string> ProgramArguments();
 
-// Runs the check or writes the usage, as `line` says; returns the exit code.
+// Runs the check or writes the usage, as `line` says, in the language it
+// names (the process's from then on); returns the exit code.
 // The usage goes to standard error, or, when there is none, to
 // `usage_elsewhere` (may be empty). While the check runs, Ctrl+C, Ctrl+Break
 // and the console's closing stop it (kInterruptedExitCode, no report written),

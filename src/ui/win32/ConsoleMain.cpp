@@ -13,6 +13,7 @@
 #include "platform/win32/Wide.h"
 #include "platform/win32/Win32Files.h"
 #include "profile/ExeDir.h"
+#include "profile/Messages.h"
 #include "ui/CheckMode.h"
 #include "ui/win32/CheckConsole.h"
 #include "ui/win32/SystemServices.h"
@@ -44,8 +45,10 @@ int StartWindowProgram() {
                       nullptr, &startup, &process)) {
     const DWORD error = GetLastError();
     velkor::ui::win32::WriteStandardError(
-        "Cannot start " + velkor::platform::win32::Narrow(program) + ": " +
-        velkor::platform::win32::SystemErrorText(error) + "\r\n");
+        velkor::profile::Say(velkor::profile::Msg::ProgramNotStarted,
+                             velkor::platform::win32::Narrow(program),
+                             velkor::platform::win32::SystemErrorText(error)) +
+        "\r\n");
     return static_cast<int>(velkor::ui::kUsageExitCode);
   }
   CloseHandle(process.hThread);

@@ -4,6 +4,7 @@
 
 #include "platform/win32/SystemErrorText.h"
 #include "platform/win32/Wide.h"
+#include "profile/Messages.h"
 #include "ui/win32/CheckConsole.h"
 
 namespace velkor::ui::win32 {
@@ -36,7 +37,7 @@ std::string StartErrorReason(unsigned long code) {
   // A window that failed without setting an error (seen under Wine when no
   // window driver could be loaded) would otherwise read "completed
   // successfully".
-  if (code == 0) return "the system gave no reason (error 0)";
+  if (code == 0) return profile::Say(profile::Msg::SystemGaveNoReason);
   return platform::win32::SystemErrorText(code);
 }
 
