@@ -93,19 +93,19 @@ INSTANTIATE_TEST_SUITE_P(
     Links, WayToTheInstance,
     ::testing::Values(
         PathCase{"NoName", "  ", [](FakeNetwork&) {}, PathCause::NoServerName,
-                 {"No SQL Server host is named.", "ACILIS.INI"}, {}},
+                 {"SQL Server sunucusunun adı yazılı değil.", "ACILIS.INI"}, {}},
         PathCase{"UnknownHost", "DBHOST",
                  [](FakeNetwork& n) {
                    n.hosts["DBHOST"] = {false, {}, "No such host is known. (error 11001)"};
                  },
                  PathCause::HostUnknown,
-                 {"The server name \"DBHOST\" is not known on this network",
-                  "No such host is known. (error 11001)", "Check the name in ACILIS.INI"},
+                 {"\"DBHOST\" sunucu adı bu ağda bilinmiyor", "No such host is known. (error 11001)",
+                  "ACILIS.INI'deki adı denetleyin"},
                  {"lookup DBHOST"}},
         PathCase{"BrowserSilent", "DBHOST", [](FakeNetwork& n) { Browser(n, Silence()); },
                  PathCause::BrowserSilent,
-                 {"The SQL Server Browser of DBHOST (UDP 1434 at 10.1.2.3) does not answer",
-                  "Start the SQL Server Browser service on DBHOST"},
+                 {"DBHOST (UDP 1434, 10.1.2.3 adresinde) üzerindeki SQL Server Browser yanıt vermiyor",
+                  "DBHOST makinesinde SQL Server Browser hizmetini başlatın"},
                  Then({"lookup DBHOST"}, kThreeTries)},
         PathCase{"BrowserSilentOnTwoAddressesTheThirdNotAsked", "DBHOST",
                  [](FakeNetwork& n) {
@@ -114,7 +114,7 @@ INSTANTIATE_TEST_SUITE_P(
                    n.browsers[kAddress] = {Silence()};
                    n.browsers["10.9.9.9"] = {Answer("never asked")};
                  },
-                 PathCause::BrowserSilent, {"(UDP 1434 at fe80::1, 10.1.2.3)"},
+                 PathCause::BrowserSilent, {"(UDP 1434, fe80::1, 10.1.2.3 adresinde)"},
                  Then({"lookup DBHOST", "ask fe80::1:1434 500 ms", "ask fe80::1:1434 1000 ms",
                        "ask fe80::1:1434 1500 ms"},
                       kThreeTries)},
@@ -123,7 +123,7 @@ INSTANTIATE_TEST_SUITE_P(
                    Port(n, 49172, TcpAttempt::Connected);
                    n.browsers[kAddress].push_front(Silence());
                  },
-                 PathCause::Whole, {"is open: TCP port 49172"},
+                 PathCause::Whole, {"yol açık: TCP 49172 bağlantı noktası"},
                  {"lookup DBHOST", "ask 10.1.2.3:1434 500 ms", "ask 10.1.2.3:1434 1000 ms",
                   "reach 10.1.2.3:49172 3000 ms"}},
         PathCase{"SecondAddressAnswers", "DBHOST",
@@ -132,16 +132,16 @@ INSTANTIATE_TEST_SUITE_P(
                    n.hosts["DBHOST"] = {true, {"fe80::1", kAddress}, ""};
                    n.browsers["fe80::1"] = {Silence()};
                  },
-                 PathCause::PortRefused, {"Nothing listens on TCP port 49172 of DBHOST (at 10.1.2.3)"},
+                 PathCause::PortRefused, {"DBHOST (10.1.2.3 adresinde) makinesinde TCP 49172 bağlantı noktasını"},
                  Then({"lookup DBHOST", "ask fe80::1:1434 500 ms", "ask fe80::1:1434 1000 ms",
                        "ask fe80::1:1434 1500 ms", "ask 10.1.2.3:1434 500 ms"},
                       {"reach 10.1.2.3:49172 3000 ms"})},
         PathCase{"BrowserGarbage", "DBHOST",
                  [](FakeNetwork& n) { Browser(n, Answer(std::string("\x05\x01\x00xy", 5))); },
                  PathCause::BrowserUnreadable,
-                 {"The SQL Server Browser of DBHOST (UDP 1434 at 10.1.2.3) gave an answer that "
-                  "cannot be read: the answer says it holds 1 bytes and holds 2",
-                  "Check that DBHOST is the VELKOR server"},
+                 {"DBHOST (UDP 1434, 10.1.2.3 adresinde) üzerindeki SQL Server Browser okunamayan bir "
+                  "yanıt verdi: yanıt 1 bayt taşıdığını söylüyor, ama 2 bayt taşıyor",
+                  "DBHOST makinesinin VELKOR sunucusu olduğunu"},
                  {"lookup DBHOST", "ask 10.1.2.3:1434 500 ms"}},
         PathCase{"OtherInstancesOnly", "DBHOST",
                  [](FakeNetwork& n) {
@@ -149,7 +149,8 @@ INSTANTIATE_TEST_SUITE_P(
                                              BrowserInstanceText("DBHOST", "MUHASEBE", 1500))));
                  },
                  PathCause::InstanceNotListed,
-                 {"does not list VELKOR2010 (it lists SQLEXPRESS, MUHASEBE).", "Install VELKOR2010"},
+                 {"VELKOR2010 örneğini listelemiyor (listelediği: SQLEXPRESS, MUHASEBE).",
+                  "VELKOR2010 örneğini o makineye kurun"},
                  {"lookup DBHOST", "ask 10.1.2.3:1434 500 ms"}},
         PathCase{"ManyInstancesAreCut", "DBHOST",
                  [](FakeNetwork& n) {
@@ -159,52 +160,54 @@ INSTANTIATE_TEST_SUITE_P(
                    all += BrowserInstanceText("DBHOST", std::string(40, 'L') + "\xC3\xA7", 999);
                    Browser(n, Answer(Listing(all)));
                  },
-                 PathCause::InstanceNotListed, {"(it lists I0, I1, I2, I3, I4 and 4 more)."},
+                 PathCause::InstanceNotListed, {"(listelediği: I0, I1, I2, I3, I4 ve 4 tane daha)."},
                  {"lookup DBHOST", "ask 10.1.2.3:1434 500 ms"}},
         PathCase{"LongNameCutWhole", "DBHOST",
                  [](FakeNetwork& n) {
                    Browser(n, Answer(Listing(BrowserInstanceText(
                                   "DBHOST", std::string(31, 'L') + "\xC3\xA7" + "TAIL", 999))));
                  },
-                 PathCause::InstanceNotListed, {"(it lists " + std::string(31, 'L') + "...)."},
+                 PathCause::InstanceNotListed, {"(listelediği: " + std::string(31, 'L') + "...)."},
                  {"lookup DBHOST", "ask 10.1.2.3:1434 500 ms"}},
         PathCase{"NamedPipesOnly", "DBHOST",
                  [](FakeNetwork& n) {
                    Browser(n, Answer(Listing(BrowserInstanceText("DBHOST", "velkor2010", 0))));
                  },
                  PathCause::TcpDisabled,
-                 {"VELKOR2010 on DBHOST (at 10.1.2.3) does not take TCP/IP connections",
-                  "lists only: np", "Enable TCP/IP for VELKOR2010"},
+                 {"DBHOST (10.1.2.3 adresinde) üzerindeki VELKOR2010 örneği TCP/IP bağlantılarını "
+                  "kabul etmiyor",
+                  "yalnızca: np", "VELKOR2010 için TCP/IP'yi etkinleştirin"},
                  {"lookup DBHOST", "ask 10.1.2.3:1434 500 ms"}},
         PathCase{"PortRefused", "DBHOST",
                  [](FakeNetwork& n) { Port(n, 49172, TcpAttempt::Refused); },
                  PathCause::PortRefused,
-                 {"Nothing listens on TCP port 49172 of DBHOST (at 10.1.2.3), the port its "
-                  "Browser gives",
-                  "Start the SQL Server (VELKOR2010) service"},
+                 {"DBHOST (10.1.2.3 adresinde) makinesinde TCP 49172 bağlantı noktasını (Browser'ın bu "
+                  "örnek için bildirdiği) dinleyen yok",
+                  "SQL Server (VELKOR2010) hizmetini başlatın"},
                  {"lookup DBHOST", "ask 10.1.2.3:1434 500 ms", "reach 10.1.2.3:49172 3000 ms"}},
         PathCase{"PortSilent", "DBHOST",
                  [](FakeNetwork& n) { Port(n, 49172, TcpAttempt::Silent); },
                  PathCause::PortSilent,
-                 {"TCP port 49172 of DBHOST (at 10.1.2.3)", "does not answer within 3 s",
-                  "through the firewall"},
+                 {"DBHOST (10.1.2.3 adresinde) makinesinde TCP 49172 bağlantı noktası",
+                  "3 sn içinde yanıt vermiyor", "güvenlik duvarında"},
                  {"lookup DBHOST", "ask 10.1.2.3:1434 500 ms", "reach 10.1.2.3:49172 3000 ms"}},
         PathCase{"Whole", "DBHOST", [](FakeNetwork& n) { Port(n, 49172, TcpAttempt::Connected); },
-                 PathCause::Whole, {"The way to VELKOR2010 on DBHOST", "the failure is past it"},
+                 PathCause::Whole, {"DBHOST (10.1.2.3 adresinde) üzerindeki VELKOR2010 örneğine giden yol açık",
+                  "sorun yolda değil"},
                  {"lookup DBHOST", "ask 10.1.2.3:1434 500 ms", "reach 10.1.2.3:49172 3000 ms"}},
         PathCase{"PortWrittenInTheSettings", " tcp:DBHOST , 1500 ",
                  [](FakeNetwork& n) {
                    Browser(n, Answer("never asked"));
                    n.ports["10.1.2.3:1500"] = TcpAttempt::Refused;
                  },
-                 PathCause::PortRefused, {"TCP port 1500 of DBHOST", "the port ACILIS.INI names"},
+                 PathCause::PortRefused, {"makinesinde TCP 1500 bağlantı noktasını", "(ACILIS.INI'de yazılı olan)"},
                  {"lookup DBHOST", "reach 10.1.2.3:1500 3000 ms"}},
         PathCase{"ThisMachineByADot", ".",
                  [](FakeNetwork& n) {
                    n.hosts["localhost"] = {true, {"127.0.0.1"}, ""};
                    n.browsers["127.0.0.1"] = {Silence()};
                  },
-                 PathCause::BrowserSilent, {"Browser of localhost (UDP 1434 at 127.0.0.1)"},
+                 PathCause::BrowserSilent, {"localhost (UDP 1434, 127.0.0.1 adresinde) üzerindeki SQL Server Browser"},
                  {"lookup localhost", "ask 127.0.0.1:1434 500 ms", "ask 127.0.0.1:1434 1000 ms",
                   "ask 127.0.0.1:1434 1500 ms"}},
         PathCase{"ThisMachineByName", "(LOCAL)",

@@ -87,8 +87,8 @@ TEST(DbErrorText, MessagesOneALineAndRecordsOnOne) {
                "Login failed for user 'sa'.\n[FreeTDS][SQL Server]Unable to connect to data source");
   EXPECT_EQ(error.stage(), DbStage::LoginRefused);
   EXPECT_EQ(platform::DescribeRecords(error.records()),
-            "SQLSTATE 42000, native error 18456: Login failed for user 'sa'. / SQLSTATE 08001, "
-            "native error 0: [FreeTDS][SQL Server]Unable to connect to data source");
+            "SQLSTATE 42000, yerel hata 18456: Login failed for user 'sa'. / SQLSTATE 08001, "
+            "yerel hata 0: [FreeTDS][SQL Server]Unable to connect to data source");
   EXPECT_STREQ(platform::DbError(DbCall::Statement, {}, "fallback").what(), "fallback");
 }
 

@@ -41,10 +41,10 @@ TEST(InterruptedCheck, TheProgressLineNamesTheRowWithoutItsNumberPrefix) {
     int row;
     const char* text;
   } cases[] = {
-      {1, "Checking row 1 of 13: ZUV-R Control"},
-      {5, "Checking row 5 of 13: Path"},
-      {10, "Checking row 10 of 13: \"master\" Control"},
-      {13, "Checking row 13 of 13: Database User Control"},
+      {1, "Satır 1/13 denetleniyor: ZUV-R Control"},
+      {5, "Satır 5/13 denetleniyor: Path"},
+      {10, "Satır 10/13 denetleniyor: \"master\" Control"},
+      {13, "Satır 13/13 denetleniyor: Database User Control"},
   };
   for (const auto& c : cases) EXPECT_EQ(ui::CheckingText(c.row), c.text);
 }

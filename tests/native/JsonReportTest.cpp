@@ -4,12 +4,14 @@
 // wrong type; and the command line that asks for it.
 #include <gtest/gtest.h>
 
+#include <map>
 #include <nlohmann/json.hpp>
 #include <string>
 #include <vector>
 
 #include "fakes/FakeSystem.h"
 #include "profile/Json.h"
+#include "profile/Messages.h"
 #include "profile/ProductProfile.h"
 #include "profile/Version.h"
 #include "ui/CheckMode.h"
@@ -95,7 +97,8 @@ void ExpectWellFormed(const json& doc, const ui::CheckResult& result) {
     EXPECT_EQ(clients.size(), 3u);
     EXPECT_TRUE(clients.at("reachable").is_boolean() || clients.at("reachable").is_null());
     EXPECT_TRUE(clients.at("causes").is_array());
-    EXPECT_EQ(clients.at("line").get<std::string>().rfind("Clients: ", 0), 0u);
+    const std::string line = clients.at("line");
+    EXPECT_TRUE(line.rfind("İstemciler: ", 0) == 0 || line.rfind("Clients: ", 0) == 0) << line;
   }
   EXPECT_EQ(doc.size(), 9u);
 }
@@ -119,26 +122,53 @@ TEST(JsonReport, BareMachine) {
   const json& zuv = doc.at("rows")[0];
   EXPECT_EQ(zuv.at("text"), "Bulunamadı");
   EXPECT_EQ(zuv.at("reason"),
-            "registry key HKEY_LOCAL_MACHINE\\SOFTWARE\\Microsoft\\Windows\\CurrentVersion\\App "
-            "Management\\ARPCache\\ZUV is absent");
+            "HKEY_LOCAL_MACHINE\\SOFTWARE\\Microsoft\\Windows\\CurrentVersion\\App "
+            "Management\\ARPCache\\ZUV kayıt defteri anahtarı yok");
   EXPECT_EQ(doc.at("rows")[3].at("text"), "Client");
   EXPECT_TRUE(doc.at("rows")[3].at("reason").is_null());
   EXPECT_EQ(doc.at("rows")[6].at("text"), "mdf Bulunamadı   ldf Bulunamadı  ");
-  EXPECT_EQ(doc.at("rows")[7].at("reason"), "settings file C:\\Setup\\ACILIS.INI is absent");
-  EXPECT_EQ(doc.at("system")[1], "Windows Version: Microsoft Windows XP");
+  EXPECT_EQ(doc.at("rows")[7].at("reason"), "C:\\Setup\\ACILIS.INI ayar dosyası yok");
+  EXPECT_EQ(doc.at("system")[1], "Windows Sürümü: Microsoft Windows XP");
   EXPECT_EQ(doc.at("system")[0], "Microsoft Windows XP 5.01.2600 Service Pack 3 Professional");
   EXPECT_TRUE(doc.at("error").is_null());
   EXPECT_TRUE(doc.at("other_errors").empty());
-  // The same run as text gives the same rows, reasons and exit code.
+  // The same run as text gives the same rows, reasons and exit code; the
+  // outcome's code is the JSON's, its word the text report's.
+  const std::map<std::string, std::string> words = {
+      {"pass", "geçti"}, {"fail", "geçmedi"}, {"info", "bilgi"}, {"not run", "denetlenmedi"}};
   const auto text = ui::RunUnattendedCheck(h.platform);
   EXPECT_EQ(text.exit_code, result.exit_code);
   for (const auto& row : doc.at("rows")) {
     std::string line = row.at("caption").get<std::string>() + ": " +
                        row.at("text").get<std::string>() + " [" +
-                       row.at("outcome").get<std::string>() + "]\r\n";
-    if (row.at("reason").is_string()) line += "    Reason: " + row.at("reason").get<std::string>() + "\r\n";
+                       words.at(row.at("outcome").get<std::string>()) + "]\r\n";
+    if (row.at("reason").is_string()) line += "    Neden: " + row.at("reason").get<std::string>() + "\r\n";
     EXPECT_NE(text.report.find(line), std::string::npos) << line;
   }
+}
+
+// With /lang en the reasons and labels are English; the keys, outcomes,
+// causes and the exit code are those of the Turkish report.
+TEST(JsonReport, EnglishChangesTheWordsOnly) {
+  fakes::Harness h;
+  h.version.ReportXpSp3();
+  const json turkish = json::parse(ui::RunUnattendedCheck(h.platform, ui::ReportFormat::Json).report);
+  profile::LanguageForTest language(profile::Language::English);
+  const auto result = ui::RunUnattendedCheck(h.platform, ui::ReportFormat::Json);
+  const json english = json::parse(result.report);
+  ExpectWellFormed(english, result);
+  EXPECT_EQ(english.at("exit_code"), turkish.at("exit_code"));
+  for (std::size_t i = 0; i < 13; ++i) {
+    const json& row = english.at("rows")[i];
+    EXPECT_EQ(row.at("outcome"), turkish.at("rows")[i].at("outcome")) << i;
+    EXPECT_EQ(row.at("cause"), turkish.at("rows")[i].at("cause")) << i;
+    EXPECT_EQ(row.at("text"), turkish.at("rows")[i].at("text")) << i;
+  }
+  EXPECT_EQ(english.at("rows")[0].at("reason"),
+            "registry key HKEY_LOCAL_MACHINE\\SOFTWARE\\Microsoft\\Windows\\CurrentVersion\\App "
+            "Management\\ARPCache\\ZUV is absent");
+  EXPECT_EQ(english.at("rows")[7].at("reason"), "settings file C:\\Setup\\ACILIS.INI is absent");
+  EXPECT_EQ(english.at("system")[1], "Windows Version: Microsoft Windows XP");
 }
 
 TEST(JsonReport, ConnectedMachine) {

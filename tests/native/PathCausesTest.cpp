@@ -108,9 +108,10 @@ TEST_P(RunCauses, EachFailedConnectingRowSaysItsCause) {
 }
 
 const std::string kSilent =
-    "The SQL Server Browser of DBHOST (UDP 1434 at 10.1.2.3) does not answer: its service is "
-    "stopped on that machine, or a firewall drops UDP 1434. Start the SQL Server Browser "
-    "service on DBHOST and let UDP 1434 through its firewall. ";
+    "DBHOST (UDP 1434, 10.1.2.3 adresinde) üzerindeki SQL Server Browser yanıt vermiyor: o "
+    "makinede hizmeti durdurulmuş ya da bir güvenlik duvarı UDP 1434'ü engelliyor. DBHOST "
+    "makinesinde SQL Server Browser hizmetini başlatın ve güvenlik duvarında UDP 1434'e izin "
+    "verin. ";
 
 INSTANTIATE_TEST_SUITE_P(
     Runs, RunCauses,
@@ -130,15 +131,16 @@ INSTANTIATE_TEST_SUITE_P(
                 },
                 {"instance_not_listed", "instance_not_listed", "instance_not_listed",
                  "instance_not_listed"},
-                "The SQL Server Browser of DBHOST (at 10.1.2.3) does not list VELKOR2010 (it "
-                "lists SQLEXPRESS).",
+                "DBHOST (10.1.2.3 adresinde) üzerindeki SQL Server Browser VELKOR2010 örneğini "
+                "listelemiyor (listelediği: SQLEXPRESS).",
                 true},
         RunCase{"WrongSaPassword",
                 [](Harness& h) { h.db.accounts["sa"].password = "other"; },
-                {"login_refused", "login_refused", "login_refused", ""}, "login refused: ", false,
-                "the server was not asked: the connection was not open (the last one tried: data "
-                "source DBHOST\\VELKOR2010, login sa, database master, which failed: login "
-                "refused)"},
+                {"login_refused", "login_refused", "login_refused", ""}, "oturum açma reddedildi: ",
+                false,
+                "sunucuya sorulmadı: bağlantı açık değildi (son denenen: veri kaynağı "
+                "DBHOST\\VELKOR2010, kullanıcı sa, veritabanı master; sonucu: oturum açma "
+                "reddedildi)"},
         RunCase{"NoProductDatabase",
                 [](Harness& h) {
                   h.db.databases.erase(
@@ -150,8 +152,10 @@ INSTANTIATE_TEST_SUITE_P(
                   h.db.open_fault = {{"IM002", 0, "[Microsoft][ODBC Driver Manager] Data source "
                                                   "name not found"}};
                 },
-                {"no_driver", "no_driver", "no_driver", "no_driver"}, "no driver installed: ",
-                false, "which failed: no driver installed)"}),
+                {"no_driver", "no_driver", "no_driver", "no_driver"},
+                "Bu makinede \"SQL Native Client\" ODBC sürücüsü kurulu değil; 10-13. satırlar "
+                "bu sürücüyle bağlanır. SQL Native Client'ı sqlncli.msi ile kurun",
+                false, "sonucu: sürücü kurulu değil)"}),
     [](const auto& info) { return std::string(info.param.name); });
 
 // Row 11 re-checked alone after row 10 failed names row 10's cause, without
@@ -170,7 +174,7 @@ TEST(RowCauses, AReCheckedListingNamesTheLastOpensCauseAndARecheckedOpenLooksAga
   const std::size_t asked = h.network.log.size();
   h.Run([](ui::WizardWindow& w) { w.PresentRow(11); });
   EXPECT_EQ(h.window().Cause(11), "browser_silent");
-  EXPECT_TRUE(StartsWith(h.window().Reason(11), kSilent + "the server was not asked"))
+  EXPECT_TRUE(StartsWith(h.window().Reason(11), kSilent + "sunucuya sorulmadı"))
       << h.window().Reason(11);
   EXPECT_EQ(h.network.log.size(), asked);
   h.Run([](ui::WizardWindow& w) { w.PresentRow(10); });

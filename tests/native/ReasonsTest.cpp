@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "fakes/FakeSystem.h"
+#include "profile/Messages.h"
 #include "profile/ProductProfile.h"
 #include "ui/JsonReport.h"
 #include "ui/Report.h"
@@ -71,136 +72,176 @@ TEST_P(RowReasons, TheFailedRowKeepsWhyAndShowsItAsItsTip) {
 INSTANTIATE_TEST_SUITE_P(
     Causes, RowReasons,
     ::testing::Values(
-        RowCase{"Row1KeyAbsent", 1, [](Harness&) {}, "registry key " + kZuv + " is absent"},
+        RowCase{"Row1KeyAbsent", 1, [](Harness&) {}, kZuv + " kayıt defteri anahtarı yok"},
         RowCase{"Row1KeyRefused", 1,
                 [](Harness& h) {
                   h.registry.AddKey(RegRoot::LocalMachine, profile::kZuvKey.path);
                   h.registry.RefuseAccess(RegRoot::LocalMachine, profile::kZuvKey.path);
                 },
-                "registry key " + kZuv + " could not be opened for reading: " + kDenied},
-        RowCase{"Row2KeyAbsent", 2, [](Harness&) {}, "registry key " + kVelkor + " is absent"},
+                kZuv + " kayıt defteri anahtarı okunmak üzere açılamadı: " + kDenied},
+        RowCase{"Row2KeyAbsent", 2, [](Harness&) {}, kVelkor + " kayıt defteri anahtarı yok"},
         RowCase{"Row3KeyRefused", 3,
                 [](Harness& h) {
                   h.registry.AddKey(RegRoot::CurrentUser, "KAVRISOV2");
                   h.registry.RefuseAccess(RegRoot::CurrentUser, "KAVRISOV2");
                 },
-                "registry key " + kKavriso + " could not be opened for reading: " + kDenied},
+                kKavriso + " kayıt defteri anahtarı okunmak üzere açılamadı: " + kDenied},
         RowCase{"Row5KeyAbsent", 5, [](Harness&) {},
-                "registry key " + kVelkor + " is absent, so its value Path was not read"},
+                kVelkor + " kayıt defteri anahtarı yok, bu yüzden Path değeri okunamadı"},
         RowCase{"Row5KeyRefused", 5,
                 [](Harness& h) {
                   Folder(h, "C:\\App\\");
                   h.registry.RefuseAccess(RegRoot::LocalMachine, profile::kVelkorKey.path);
                 },
-                "registry key " + kVelkor + " could not be opened for reading: " + kDenied +
-                    ", so its value Path was not read"},
+                kVelkor + " kayıt defteri anahtarı okunmak üzere açılamadı (" + kDenied +
+                    "), bu yüzden Path değeri okunamadı"},
         RowCase{"Row5ValueMissing", 5,
                 [](Harness& h) {
                   h.registry.AddKey(RegRoot::LocalMachine, profile::kVelkorKey.path);
                 },
-                "registry key " + kVelkor + " has no value Path"},
+                kVelkor + " kayıt defteri anahtarında Path değeri yok"},
         RowCase{"Row5ValueEmpty", 5, [](Harness& h) { Folder(h, ""); },
-                "value Path of registry key " + kVelkor + " is empty"},
+                kVelkor + " kayıt defteri anahtarındaki Path değeri boş"},
         RowCase{"Row5OnlySpaces", 5, [](Harness& h) { Folder(h, "  \t"); },
-                "value Path of registry key " + kVelkor +
-                    " holds only spaces or control characters"},
+                kVelkor + " kayıt defteri anahtarındaki Path değeri yalnızca boşluk ya da denetim "
+                          "karakterlerinden oluşuyor"},
         RowCase{"Row6NoFolderRecorded", 6, [](Harness&) {},
-                "file VELKOR.EXE is absent (no installation folder is recorded)"},
+                "VELKOR.EXE dosyası yok (kayıt defterinde bir kurulum klasörü yazılı değil)"},
         RowCase{"Row6FileAbsent", 6, [](Harness& h) { Folder(h, "C:\\App\\"); },
-                "file C:\\App\\VELKOR.EXE is absent"},
+                "C:\\App\\VELKOR.EXE dosyası yok"},
         RowCase{"Row6AFolder", 6,
                 [](Harness& h) {
                   Folder(h, "C:\\App\\");
                   h.files.AddFolder("C:\\App\\VELKOR.EXE");
                 },
-                "C:\\App\\VELKOR.EXE is a folder, not a file"},
+                "C:\\App\\VELKOR.EXE bir klasör, dosya değil"},
         RowCase{"Row6Unreachable", 6,
                 [](Harness& h) {
                   Folder(h, "\\\\server\\share\\");
                   h.files.MakeUnreachable("\\\\server\\share\\VELKOR.EXE",
                                           "The network path was not found. (error 53)");
                 },
-                "file \\\\server\\share\\VELKOR.EXE could not be looked at: The network path was "
-                "not found. (error 53)"},
+                "\\\\server\\share\\VELKOR.EXE dosyasına bakılamadı: The network path was not "
+                "found. (error 53)"},
         RowCase{"Row7DataFileMissing", 7,
                 [](Harness& h) {
                   Folder(h, "C:\\App");
                   h.files.AddFile("C:\\App\\Data\\VELKOR_Log.ldf");
                 },
-                "mdf: file C:\\App\\Data\\VELKOR_Data.mdf is absent"},
+                "mdf: C:\\App\\Data\\VELKOR_Data.mdf dosyası yok"},
         RowCase{"Row7LogFileAFolder", 7,
                 [](Harness& h) {
                   Folder(h, "C:\\App");
                   h.files.AddFile("C:\\App\\Data\\VELKOR_Data.mdf");
                   h.files.AddFolder("C:\\App\\Data\\VELKOR_Log.ldf");
                 },
-                "ldf: C:\\App\\Data\\VELKOR_Log.ldf is a folder, not a file"},
+                "ldf: C:\\App\\Data\\VELKOR_Log.ldf bir klasör, dosya değil"},
         RowCase{"Row7BothMissing", 7, [](Harness& h) { Folder(h, "C:\\App"); },
-                "mdf: file C:\\App\\Data\\VELKOR_Data.mdf is absent; ldf: file "
-                "C:\\App\\Data\\VELKOR_Log.ldf is absent"},
+                "mdf: C:\\App\\Data\\VELKOR_Data.mdf dosyası yok; ldf: "
+                "C:\\App\\Data\\VELKOR_Log.ldf dosyası yok"},
         RowCase{"Row8FileAbsent", 8, [](Harness&) {},
-                "settings file C:\\Setup\\ACILIS.INI is absent"},
+                "C:\\Setup\\ACILIS.INI ayar dosyası yok"},
         RowCase{"Row8AFolder", 8, [](Harness& h) { h.files.AddFolder("C:\\Setup\\ACILIS.INI"); },
-                "C:\\Setup\\ACILIS.INI is a folder, not a file"},
+                "C:\\Setup\\ACILIS.INI bir klasör, dosya değil"},
         RowCase{"Row8Unreachable", 8,
                 [](Harness& h) { h.files.MakeUnreachable("C:\\Setup\\ACILIS.INI", kDenied); },
-                std::string("settings file C:\\Setup\\ACILIS.INI could not be looked at: ") +
-                    kDenied},
+                std::string("C:\\Setup\\ACILIS.INI ayar dosyasına bakılamadı: ") + kDenied},
         RowCase{"Row9NothingRegistered", 9, [](Harness&) {},
-                "SQL Server 2005 Express is not registered: registry key " + kProductOneText +
-                    " is absent; registry key " + kProductTwoText + " is absent; registry key " +
-                    kCacheText + " is absent"},
+                "SQL Server 2005 Express kayıtlı değil: " + kProductOneText +
+                    " kayıt defteri anahtarı yok; " + kProductTwoText +
+                    " kayıt defteri anahtarı yok; " + kCacheText + " kayıt defteri anahtarı yok"},
         RowCase{"Row9AnotherProduct", 9,
                 [](Harness& h) {
                   h.registry.SetString(RegRoot::ClassesRoot, kProductOne, "ProductName",
                                        "Microsoft SQL Server 2008 (SQLEXPRESS)");
                 },
-                "SQL Server 2005 Express is not registered: registry key " + kProductOneText +
-                    " names \"Microsoft SQL Server 2008 (SQLEXPRESS)\"; registry key " +
-                    kProductTwoText + " is absent; registry key " + kCacheText + " is absent"},
+                "SQL Server 2005 Express kayıtlı değil: " + kProductOneText +
+                    " kayıt defteri anahtarındaki ürün adı \"Microsoft SQL Server 2008 "
+                    "(SQLEXPRESS)\"; " + kProductTwoText + " kayıt defteri anahtarı yok; " +
+                    kCacheText + " kayıt defteri anahtarı yok"},
         RowCase{"Row9ProductKeyWithoutName", 9,
                 [](Harness& h) { h.registry.AddKey(RegRoot::ClassesRoot, kProductOne); },
-                "SQL Server 2005 Express is not registered: registry key " + kProductOneText +
-                    " has no ProductName; registry key " + kProductTwoText +
-                    " is absent; registry key " + kCacheText + " is absent"}),
+                "SQL Server 2005 Express kayıtlı değil: " + kProductOneText +
+                    " kayıt defteri anahtarında ProductName değeri yok; " + kProductTwoText +
+                    " kayıt defteri anahtarı yok; " + kCacheText + " kayıt defteri anahtarı yok"}),
     [](const auto& info) { return std::string(info.param.name); });
+
+// With /lang en the reasons keep the English words that scripts were
+// written against.
+TEST(EnglishReasons, TheSameFindingsInTheWordsOfEnglishReports) {
+  profile::LanguageForTest english(profile::Language::English);
+  Harness h;
+  h.ServeEveryConnection();
+  h.db.driver_records = true;
+  h.files.AddFile("C:\\Setup\\SIHIRBAZ.INI",
+                  "[AYARLAR]\nSaPassword=not-the-sa-pw\nAppLogin=velkor_app\nAppPassword=fake-app\n");
+  h.Press(ui::Ctl::StartButton);
+  ASSERT_TRUE(h.view.errors.empty()) << h.view.errors[0];
+  const std::string expected[][2] = {
+      {"1", "registry key " + kZuv + " is absent"},
+      {"5", "registry key " + kVelkor + " is absent, so its value Path was not read"},
+      {"6", "file VELKOR.EXE is absent (no installation folder is recorded)"},
+      {"9", "SQL Server 2005 Express is not registered: registry key " + kProductOneText +
+                " is absent; registry key " + kProductTwoText + " is absent; registry key " +
+                kCacheText + " is absent"},
+      {"10", "login refused: data source DBHOST\\VELKOR2010, login sa, database master; driver: "
+             "SQLSTATE 42000, native error 18456: [FreeTDS][SQL Server]Login failed for user "
+             "'sa'. / SQLSTATE 08001, native error 0: [FreeTDS][SQL Server]Unable to connect to "
+             "data source"},
+      {"11", "the server was not asked: the connection was not open (the last one tried: data "
+             "source DBHOST\\VELKOR2010, login sa, database master, which failed: login refused)"},
+  };
+  for (const auto& [row, reason] : expected) EXPECT_EQ(h.window().Reason(std::stoi(row)), reason);
+  const auto report = ui::CollectReport(h.view, h.window().rows_shown(), h.window().reasons());
+  EXPECT_NE(ui::FormatReport(report).find("\r\n    Reason: registry key " + kZuv + " is absent\r\n"),
+            std::string::npos);
+}
 
 // ---- Rows 10 to 13: what the driver said, as FreeTDS says it ----------------
 
 std::string Conn(const std::string& login, const std::string& database,
                  const std::string& source = "DBHOST\\VELKOR2010") {
-  return "data source " + source + ", login " + login + ", database " + database;
+  return "veri kaynağı " + source + ", kullanıcı " + login + ", veritabanı " + database;
 }
 
 const std::string kUnable =
-    " / SQLSTATE 08001, native error 0: [FreeTDS][SQL Server]Unable to connect to data source";
+    " / SQLSTATE 08001, yerel hata 0: [FreeTDS][SQL Server]Unable to connect to data source";
 
 std::string LoginRefused(const std::string& login, const std::string& database) {
-  return "login refused: " + Conn(login, database) +
-         "; driver: SQLSTATE 42000, native error 18456: [FreeTDS][SQL Server]Login failed for "
+  return "oturum açma reddedildi: " + Conn(login, database) +
+         "; sürücü: SQLSTATE 42000, yerel hata 18456: [FreeTDS][SQL Server]Login failed for "
          "user '" + login + "'." + kUnable;
 }
 
 std::string DatabaseRefused(const std::string& login, const std::string& database) {
-  return "database missing or refused: " + Conn(login, database) +
-         "; driver: SQLSTATE 42000, native error 4060: [FreeTDS][SQL Server]Cannot open database "
+  return "veritabanı yok ya da erişim reddedildi: " + Conn(login, database) +
+         "; sürücü: SQLSTATE 42000, yerel hata 4060: [FreeTDS][SQL Server]Cannot open database "
          "\"" + database + "\" requested by the login. The login failed." + kUnable;
 }
 
 std::string NotFoundAt(const std::string& login, const std::string& database,
                        const std::string& source = "DBHOST\\VELKOR2010") {
-  return "server not found (instance lookup or network): " + Conn(login, database, source) +
-         "; driver: SQLSTATE 08S01, native error 20009: [FreeTDS][SQL Server]Unable to connect: "
+  return "sunucu bulunamadı (örnek arama ya da ağ): " + Conn(login, database, source) +
+         "; sürücü: SQLSTATE 08S01, yerel hata 20009: [FreeTDS][SQL Server]Unable to connect: "
          "Adaptive Server is unavailable or does not exist" + kUnable;
 }
 
 // Row 11 after row 10's open failed at `stage`.
 std::string NotAsked(const std::string& stage) {
-  return "the server was not asked: the connection was not open (the last one tried: " +
-         Conn("sa", "master") + ", which failed: " + stage + ")";
+  return "sunucuya sorulmadı: bağlantı açık değildi (son denenen: " + Conn("sa", "master") +
+         "; sonucu: " + stage + ")";
 }
-const std::string kOverMaster =
-    "EXEC sp_databases over the connection of " + Conn("sa", "master");
+const std::string kOverMaster = Conn("sa", "master") + " bağlantısı üzerinden EXEC sp_databases";
+
+// What leads every connecting row when the driver is not installed.
+const std::string kInstallTheDriver =
+    "Bu makinede \"SQL Native Client\" ODBC sürücüsü kurulu değil; 10-13. satırlar bu sürücüyle "
+    "bağlanır. SQL Native Client'ı sqlncli.msi ile kurun (SQL Server 2005 Express kurulumunda ve "
+    "Microsoft'un SQL Server 2005 Feature Pack paketinde bulunur; 64 bit Windows'ta 32 bit "
+    "sürücüyü de kuran sqlncli_x64.msi'yi kullanın), sonra yeniden denetleyin. ";
+const std::string kNoDriverSaid =
+    "; sürücü: SQLSTATE 01000, yerel hata 0: [unixODBC][Driver Manager]Can't open lib 'SQL "
+    "Native Client' : file not found";
 
 struct ServerCase {
   const char* name;
@@ -252,21 +293,22 @@ INSTANTIATE_TEST_SUITE_P(
         ServerCase{"Connected", [](Harness&) {}, "", "", "", ""},
         ServerCase{"WrongSaPassword",
                    [](Harness& h) { Settings(h, "not-the-sa-pw", "velkor_app", "fake-app"); },
-                   LoginRefused("sa", "master"), NotAsked("login refused"), LoginRefused("sa", "VELKOR"), ""},
+                   LoginRefused("sa", "master"), NotAsked("oturum açma reddedildi"), LoginRefused("sa", "VELKOR"), ""},
         ServerCase{"WrongSaPasswordAndNoVelkor",
                    [](Harness& h) {
                      Settings(h, "not-the-sa-pw", "velkor_app", "fake-app");
                      WithoutVelkor(h);
                    },
-                   LoginRefused("sa", "master"), NotAsked("login refused"), LoginRefused("sa", "VELKOR"),
+                   LoginRefused("sa", "master"), NotAsked("oturum açma reddedildi"), LoginRefused("sa", "VELKOR"),
                    DatabaseRefused("velkor_app", "VELKOR")},
         ServerCase{"NoVelkorDatabase", WithoutVelkor, "",
-                   "VELKOR is not among the 4 databases that " + kOverMaster + " listed",
+                   "VELKOR, " + kOverMaster + " komutunun listelediği 4 veritabanı arasında yok",
                    DatabaseRefused("sa", "VELKOR"), DatabaseRefused("velkor_app", "VELKOR")},
         ServerCase{"VelkorInOtherLetters",
                    [](Harness& h) { h.db.databases.back() = "Velkor"; }, "",
-                   "VELKOR is not among the 5 databases that " + kOverMaster +
-                       " listed (it lists \"Velkor\": the name must match exactly)",
+                   "VELKOR, " + kOverMaster +
+                       " komutunun listelediği 5 veritabanı arasında yok (\"Velkor\" var: ad "
+                       "birebir aynı olmalı)",
                    DatabaseRefused("sa", "VELKOR"), DatabaseRefused("velkor_app", "VELKOR")},
         ServerCase{"ApplicationLoginMayNotOpenVelkor",
                    [](Harness& h) { h.db.accounts["velkor_app"].catalogs = {"master"}; }, "", "",
@@ -275,36 +317,33 @@ INSTANTIATE_TEST_SUITE_P(
         // listens: 20009 for both, after the lookup's own 16 s.
         ServerCase{"BrowserStoppedOrNothingListening",
                    [](Harness& h) { h.db.reachable = false; }, NotFoundAt("sa", "master"),
-                   NotAsked("server not found (instance lookup or network)"), NotFoundAt("sa", "VELKOR"), NotFoundAt("velkor_app", "VELKOR")},
+                   NotAsked("sunucu bulunamadı (örnek arama ya da ağ)"), NotFoundAt("sa", "VELKOR"), NotFoundAt("velkor_app", "VELKOR")},
         ServerCase{"NoDriverInstalled",
                    [](Harness& h) {
                      h.db.open_fault = {{"01000", 0,
                                          "[unixODBC][Driver Manager]Can't open lib 'SQL Native "
                                          "Client' : file not found"}};
                    },
-                   "no driver installed: " + Conn("sa", "master") +
-                       "; driver: SQLSTATE 01000, native error 0: [unixODBC][Driver Manager]Can't "
-                       "open lib 'SQL Native Client' : file not found",
-                   NotAsked("no driver installed"),
-                   "no driver installed: " + Conn("sa", "VELKOR") +
-                       "; driver: SQLSTATE 01000, native error 0: [unixODBC][Driver Manager]Can't "
-                       "open lib 'SQL Native Client' : file not found",
-                   "no driver installed: " + Conn("velkor_app", "VELKOR") +
-                       "; driver: SQLSTATE 01000, native error 0: [unixODBC][Driver Manager]Can't "
-                       "open lib 'SQL Native Client' : file not found"},
+                   kInstallTheDriver + "sürücü kurulu değil: " + Conn("sa", "master") +
+                       kNoDriverSaid,
+                   kInstallTheDriver + NotAsked("sürücü kurulu değil"),
+                   kInstallTheDriver + "sürücü kurulu değil: " + Conn("sa", "VELKOR") +
+                       kNoDriverSaid,
+                   kInstallTheDriver + "sürücü kurulu değil: " + Conn("velkor_app", "VELKOR") +
+                       kNoDriverSaid},
         ServerCase{"LoginTimedOut",
                    [](Harness& h) {
                      h.db.open_fault = {{"HYT00", 0, "[FreeTDS][SQL Server]Timeout expired"}};
                    },
-                   "timed out: " + Conn("sa", "master") +
-                       "; driver: SQLSTATE HYT00, native error 0: [FreeTDS][SQL Server]Timeout "
+                   "zaman aşımı: " + Conn("sa", "master") +
+                       "; sürücü: SQLSTATE HYT00, yerel hata 0: [FreeTDS][SQL Server]Timeout "
                        "expired",
-                   NotAsked("timed out"),
-                   "timed out: " + Conn("sa", "VELKOR") +
-                       "; driver: SQLSTATE HYT00, native error 0: [FreeTDS][SQL Server]Timeout "
+                   NotAsked("zaman aşımı"),
+                   "zaman aşımı: " + Conn("sa", "VELKOR") +
+                       "; sürücü: SQLSTATE HYT00, yerel hata 0: [FreeTDS][SQL Server]Timeout "
                        "expired",
-                   "timed out: " + Conn("velkor_app", "VELKOR") +
-                       "; driver: SQLSTATE HYT00, native error 0: [FreeTDS][SQL Server]Timeout "
+                   "zaman aşımı: " + Conn("velkor_app", "VELKOR") +
+                       "; sürücü: SQLSTATE HYT00, yerel hata 0: [FreeTDS][SQL Server]Timeout "
                        "expired"},
         ServerCase{"ListingRefused",
                    [](Harness& h) {
@@ -313,8 +352,8 @@ INSTANTIATE_TEST_SUITE_P(
                                             "denied on the object 'sp_databases'."}};
                    },
                    "",
-                   "listing refused by the server: " + kOverMaster +
-                       "; driver: SQLSTATE 42000, native error 229: [FreeTDS][SQL Server]The "
+                   "sunucu listelemeyi reddetti: " + kOverMaster +
+                       "; sürücü: SQLSTATE 42000, yerel hata 229: [FreeTDS][SQL Server]The "
                        "EXECUTE permission was denied on the object 'sp_databases'.",
                    "", ""},
         ServerCase{"ListingTimedOut",
@@ -324,15 +363,15 @@ INSTANTIATE_TEST_SUITE_P(
                          {"HY008", 0, "[FreeTDS][SQL Server]Operation was cancelled"}};
                    },
                    "",
-                   "listing timed out: no answer within 30 s (the command time-out), so it was "
-                   "cancelled: " + kOverMaster +
-                       "; driver: SQLSTATE HYT00, native error 0: [FreeTDS][SQL Server]Timeout "
-                       "expired / SQLSTATE HY008, native error 0: [FreeTDS][SQL Server]Operation "
+                   "listeleme zaman aşımına uğradı: 30 sn içinde yanıt gelmedi (komut zaman "
+                   "aşımı), bu yüzden iptal edildi: " + kOverMaster +
+                       "; sürücü: SQLSTATE HYT00, yerel hata 0: [FreeTDS][SQL Server]Timeout "
+                       "expired / SQLSTATE HY008, yerel hata 0: [FreeTDS][SQL Server]Operation "
                        "was cancelled",
                    "", ""},
         ServerCase{"ListingWithoutItsColumn",
                    [](Harness& h) { h.db.listing_without_name_column = true; }, "",
-                   "listing failed: " + kOverMaster + "; error: column not found: DATABASE_NAME",
+                   "listeleme başarısız: " + kOverMaster + "; hata: column not found: DATABASE_NAME",
                    "", ""}),
     [](const auto& info) { return std::string(info.param.name); });
 
@@ -360,12 +399,12 @@ TEST_P(NoServerName, ConnectingRowsSayWhyTheSettingsNamedNoHost) {
   EXPECT_EQ(h.window().Reason(8), "");
   // First what to do, then what the driver said of "\VELKOR2010".
   const std::string lead =
-      "No SQL Server host is named. Write the server's name as SERVER= in section "
-      "[BAGLANTI_STRINGI] of ACILIS.INI beside the wizard. ";
+      "SQL Server sunucusunun adı yazılı değil. Sunucunun adını, sihirbazın yanındaki ACILIS.INI "
+      "dosyasının [BAGLANTI_STRINGI] bölümüne SERVER= olarak yazın. ";
   EXPECT_EQ(h.window().Reason(10), lead + NotFoundAt("sa", "master", "\\VELKOR2010") +
-                                       " (no server name: " + c.why + ")");
+                                       " (sunucu adı yok: " + c.why + ")");
   EXPECT_EQ(h.window().Reason(13), lead + NotFoundAt("velkor_app", "VELKOR", "\\VELKOR2010") +
-                                       " (no server name: " + c.why + ")");
+                                       " (sunucu adı yok: " + c.why + ")");
   for (int row : {10, 12, 13}) EXPECT_EQ(h.window().Cause(row), "no_server_name") << row;
   // Nothing goes on the network for a name that is not there.
   EXPECT_TRUE(h.network.log.empty());
@@ -375,13 +414,13 @@ INSTANTIATE_TEST_SUITE_P(
     Causes, NoServerName,
     ::testing::Values(
         NoHostCase{"NoSection", "[BASKA]\nSERVER=DBHOST\n",
-                   "settings file C:\\Setup\\ACILIS.INI has no section [BAGLANTI_STRINGI]"},
+                   "C:\\Setup\\ACILIS.INI ayar dosyasında [BAGLANTI_STRINGI] bölümü yok"},
         NoHostCase{"NoKey", "[BAGLANTI_STRINGI]\nSUNUCU=DBHOST\n",
-                   "settings file C:\\Setup\\ACILIS.INI has no key SERVER in section "
-                   "[BAGLANTI_STRINGI]"},
+                   "C:\\Setup\\ACILIS.INI ayar dosyasının [BAGLANTI_STRINGI] bölümünde SERVER "
+                   "anahtarı yok"},
         NoHostCase{"EmptyValue", "[BAGLANTI_STRINGI]\nSERVER=  \n",
-                   "key SERVER in section [BAGLANTI_STRINGI] of settings file "
-                   "C:\\Setup\\ACILIS.INI is empty"}),
+                   "C:\\Setup\\ACILIS.INI ayar dosyasının [BAGLANTI_STRINGI] bölümündeki "
+                   "SERVER anahtarı boş"}),
     [](const auto& info) { return std::string(info.param.name); });
 
 // A driver that never returns: our own deadline gives the call up, and the
@@ -394,8 +433,8 @@ TEST(DeadlineReasons, ACallGivenUpAtOurDeadlineSaysSo) {
   h.view.on_wait = [&](std::uint32_t timeout) { h.threads.now_ms += timeout; };
   h.Run([](ui::WizardWindow& w) { w.PresentRow(10); });
   EXPECT_EQ(h.window().Reason(10),
-            "timed out: the driver had not answered 17 s after the connection began (the "
-            "connection time-out and 2 s more), so the wizard gave it up; " +
+            "zaman aşımı: sürücü, bağlantı başladıktan 17 sn sonra hâlâ yanıt vermemişti "
+            "(bağlantı zaman aşımı ve 2 sn daha), bu yüzden sihirbaz beklemeyi bıraktı; " +
                 Conn("sa", "master"));
   h.threads.RunAllHeld();
 
@@ -406,9 +445,9 @@ TEST(DeadlineReasons, ACallGivenUpAtOurDeadlineSaysSo) {
   const probes::Finding listed = h.window().ProductDatabaseListed();
   EXPECT_FALSE(listed.ok);
   EXPECT_EQ(listed.reason,
-            "listing timed out: no answer within 30 s (the command time-out), and the driver had "
-            "not ended it 2 s after the cancel, so the wizard gave it up and closed the "
-            "connection: " + kOverMaster);
+            "listeleme zaman aşımına uğradı: 30 sn içinde yanıt gelmedi (komut zaman aşımı) ve "
+            "sürücü iptalden 2 sn sonra da bitirmedi, bu yüzden sihirbaz beklemeyi bırakıp "
+            "bağlantıyı kapattı: " + kOverMaster);
   h.threads.RunAllHeld();
 }
 
@@ -460,16 +499,16 @@ TEST(ReasonSecrets, NoPasswordInAnyReasonTipOrReport) {
   h.Press(ui::Ctl::StartButton);
 
   // What the server echoed stands removed, and the reasons still say what failed.
-  EXPECT_NE(h.window().Reason(11).find("(it lists \"***\": the name must match exactly)"),
+  EXPECT_NE(h.window().Reason(11).find("(\"***\" var: ad birebir aynı olmalı)"),
             std::string::npos)
       << h.window().Reason(11);
-  EXPECT_EQ(h.window().Reason(13).rfind("login refused: " + Conn("***", "VELKOR"), 0), 0u)
+  EXPECT_EQ(h.window().Reason(13).rfind("oturum açma reddedildi: " + Conn("***", "VELKOR"), 0), 0u)
       << h.window().Reason(13);
   EXPECT_NE(h.window().Reason(13).find("Login failed for user '***'."), std::string::npos);
 
   const auto report = ui::CollectReport(h.view, h.window().rows_shown(), h.window().reasons());
   const std::string text = ui::FormatReport(report);
-  EXPECT_NE(text.find("    Reason: login refused: "), std::string::npos) << text;
+  EXPECT_NE(text.find("    Neden: oturum açma reddedildi: "), std::string::npos) << text;
   for (const std::string& secret : {sa, app}) {
     for (const auto& [row, reason] : h.window().reasons())
       EXPECT_EQ(reason.find(secret), std::string::npos) << row << ": " << reason;
@@ -486,8 +525,8 @@ TEST(ReasonSecrets, APathHoldingAPasswordIsNotInTheReason) {
   Settings(h, "Zq9-sa-Secret", "velkor_app", "Zq9-app-Secret");
   Folder(h, "C:\\Zq9-sa-Secret\\");
   h.Run([](ui::WizardWindow& w) { w.PresentRow(6); });
-  EXPECT_EQ(h.window().Reason(6), "file C:\\***\\VELKOR.EXE is absent");
-  EXPECT_EQ(h.view.tips[ui::RowField(6)], "file C:\\***\\VELKOR.EXE is absent");
+  EXPECT_EQ(h.window().Reason(6), "C:\\***\\VELKOR.EXE dosyası yok");
+  EXPECT_EQ(h.view.tips[ui::RowField(6)], "C:\\***\\VELKOR.EXE dosyası yok");
 }
 
 // A path holding a line break and a right-to-left override: the reason keeps
@@ -497,14 +536,14 @@ TEST(ReasonText, ControlAndBidiCharactersAreShownAsEscapesInTheTipAndReports) {
   Harness h;
   Folder(h, "C:\\A\nB\xE2\x80\xAE\\");
   h.Run([](ui::WizardWindow& w) { w.PresentRow(6); });
-  EXPECT_EQ(h.window().Reason(6), "file C:\\A\nB\xE2\x80\xAE\\VELKOR.EXE is absent");
-  const std::string shown = "file C:\\A\\nB\\u202e\\VELKOR.EXE is absent";
+  EXPECT_EQ(h.window().Reason(6), "C:\\A\nB\xE2\x80\xAE\\VELKOR.EXE dosyası yok");
+  const std::string shown = "C:\\A\\nB\\u202e\\VELKOR.EXE dosyası yok";
   EXPECT_EQ(h.view.tips[ui::RowField(6)], shown);
   const auto report = ui::CollectReport(h.view, h.window().rows_shown(), h.window().reasons());
-  EXPECT_NE(ui::FormatReport(report).find("\r\n    Reason: " + shown + "\r\n"),
+  EXPECT_NE(ui::FormatReport(report).find("\r\n    Neden: " + shown + "\r\n"),
             std::string::npos);
   EXPECT_NE(ui::FormatJsonReport(report, "1.0.0.0", {})
-                .find("\"reason\": \"file C:\\\\A\\\\nB\\\\u202e\\\\VELKOR.EXE is absent\""),
+                .find("\"reason\": \"C:\\\\A\\\\nB\\\\u202e\\\\VELKOR.EXE dosyası yok\""),
             std::string::npos);
 }
 

@@ -6,6 +6,7 @@
 #include <nlohmann/json.hpp>
 
 #include "fakes/FakeSystem.h"
+#include "profile/Messages.h"
 #include "profile/ProductProfile.h"
 #include "profile/Text.h"
 #include "ui/CheckMode.h"
@@ -26,12 +27,18 @@ TEST(Report, NothingInstalledFailsEveryRowButTheInformingOne) {
     EXPECT_EQ(row.result, row.step == 4 ? RowResult::Info : RowResult::Fail) << row.step;
   EXPECT_EQ(ui::ExitCodeOf(report), 0x1FFFu & ~(1u << 3));
   const std::string text = ui::FormatReport(report);
-  EXPECT_NE(text.find("1.    ZUV-R Control: Bulunamadı [fail]\r\n"), std::string::npos);
-  EXPECT_NE(text.find("4.    Server / Client: Client [info]\r\n"), std::string::npos);
-  EXPECT_NE(text.find("7.    Data File Control: mdf Bulunamadı   ldf Bulunamadı   [fail]\r\n"),
+  EXPECT_NE(text.find("1.    ZUV-R Control: Bulunamadı [geçmedi]\r\n"), std::string::npos);
+  EXPECT_NE(text.find("4.    Server / Client: Client [bilgi]\r\n"), std::string::npos);
+  EXPECT_NE(text.find("7.    Data File Control: mdf Bulunamadı   ldf Bulunamadı   [geçmedi]\r\n"),
             std::string::npos);
-  EXPECT_NE(text.find("10.  \"master\" Control: Bağlantı Sağlanamadı [fail]\r\n"),
+  EXPECT_NE(text.find("10.  \"master\" Control: Bağlantı Sağlanamadı [geçmedi]\r\n"),
             std::string::npos);
+  // The same report in English for scripts written against its old words;
+  // the row captions and texts are the window's own in both.
+  profile::LanguageForTest english(profile::Language::English);
+  const std::string in_english = ui::FormatReport(report);
+  EXPECT_NE(in_english.find("1.    ZUV-R Control: Bulunamadı [fail]\r\n"), std::string::npos);
+  EXPECT_NE(in_english.find("4.    Server / Client: Client [info]\r\n"), std::string::npos);
 }
 
 TEST(Report, PassingRowsGiveZeroAndAStoppedRunSetsTheStopBit) {
@@ -52,8 +59,8 @@ TEST(Report, PassingRowsGiveZeroAndAStoppedRunSetsTheStopBit) {
   for (int row = 5; row <= 13; ++row) expected |= 1u << (row - 1);
   EXPECT_EQ(ui::ExitCodeOf(stopped), expected);
   const std::string text = ui::FormatReport(stopped);
-  EXPECT_NE(text.find("[not run]"), std::string::npos);
-  EXPECT_NE(text.find("Error: Invalid data type for 'SERVER'\r\n"), std::string::npos);
+  EXPECT_NE(text.find("[denetlenmedi]"), std::string::npos);
+  EXPECT_NE(text.find("Hata: Invalid data type for 'SERVER'\r\n"), std::string::npos);
 }
 
 TEST(Report, SystemLinesAreThePanelsValues) {
@@ -63,11 +70,16 @@ TEST(Report, SystemLinesAreThePanelsValues) {
   view.SetText(ui::Ctl::WindowsVersionValue, " Microsoft Windows XP");
   view.SetText(ui::Ctl::ServicePackValue, " Service Pack 2");
   view.SetText(ui::Ctl::ProductTypeValue, " Professional");
-  const auto report = ui::CollectReport(view, 0x1FFF);
-  EXPECT_EQ(report.system, (std::vector<std::string>{
-                               "Microsoft Windows XP 5.01.2600 Service Pack 2 Professional",
-                               "Windows Version: Microsoft Windows XP",
-                               "Service Pack: Service Pack 2", "Product Type: Professional"}));
+  EXPECT_EQ(ui::CollectReport(view, 0x1FFF).system,
+            (std::vector<std::string>{"Microsoft Windows XP 5.01.2600 Service Pack 2 Professional",
+                                      "Windows Sürümü: Microsoft Windows XP",
+                                      "Hizmet Paketi: Service Pack 2",
+                                      "Ürün Türü: Professional"}));
+  profile::LanguageForTest english(profile::Language::English);
+  EXPECT_EQ(ui::CollectReport(view, 0x1FFF).system,
+            (std::vector<std::string>{"Microsoft Windows XP 5.01.2600 Service Pack 2 Professional",
+                                      "Windows Version: Microsoft Windows XP",
+                                      "Service Pack: Service Pack 2", "Product Type: Professional"}));
 }
 
 TEST(CommandLineArgs, Table) {
@@ -89,6 +101,12 @@ TEST(CommandLineArgs, Table) {
       {{"/check", "extra"}, CommandLine::Usage, ""},
       {{"/help"}, CommandLine::Usage, ""},
       {{"check"}, CommandLine::Usage, ""},
+      {{"/check", "/lang", "en"}, CommandLine::Check, ""},
+      {{"/LANG", "TR", "/check"}, CommandLine::Check, ""},
+      {{"/check", "/lang", "de"}, CommandLine::Usage, ""},
+      {{"/check", "/lang"}, CommandLine::Usage, ""},
+      {{"/check", "/lang", "en", "/lang", "tr"}, CommandLine::Usage, ""},
+      {{"/lang", "en"}, CommandLine::Usage, ""},
   };
   for (const auto& c : cases) {
     const auto line = ui::ParseCommandLine(c.args);
@@ -96,6 +114,35 @@ TEST(CommandLineArgs, Table) {
     if (c.mode == CommandLine::Check) {
       EXPECT_EQ(line.out_file, c.out) << ::testing::PrintToString(c.args);
     }
+  }
+}
+
+// The language the command line names, and what is wrong with it said in
+// that language (Turkish when none is named).
+TEST(CommandLineArgs, TheLanguageAndTheProblemInIt) {
+  using profile::Language;
+  const struct {
+    std::vector<std::string> args;
+    Language language;
+    const char* problem;  // empty: the check runs
+  } cases[] = {
+      {{"/check"}, Language::Turkish, ""},
+      {{"/check", "/lang", "EN"}, Language::English, ""},
+      {{"/check", "/lang", "tr"}, Language::Turkish, ""},
+      {{"/check", "/bogus"}, Language::Turkish, "bilinmeyen bağımsız değişken: /bogus"},
+      {{"/bogus", "/lang", "en"}, Language::English, "unknown argument: /bogus"},
+      {{"/check", "/format", "xml", "/lang", "en"}, Language::English,
+       "unknown report format: xml"},
+      {{"/check", "/format", "xml"}, Language::Turkish, "bilinmeyen rapor biçimi: xml"},
+      {{"/check", "/lang", "de"}, Language::Turkish, "bilinmeyen dil: de (tr ya da en olmalı)"},
+      {{"/out", "r.txt", "/lang", "en"}, Language::English, "/out, /format and /lang need /check"},
+      {{"/out", "r.txt"}, Language::Turkish,
+       "/out, /format ve /lang yalnızca /check ile birlikte kullanılır"},
+  };
+  for (const auto& c : cases) {
+    const auto line = ui::ParseCommandLine(c.args);
+    EXPECT_EQ(line.language, c.language) << ::testing::PrintToString(c.args);
+    EXPECT_EQ(line.problem, c.problem) << ::testing::PrintToString(c.args);
   }
 }
 
@@ -112,8 +159,8 @@ TEST(CheckMode, RunsWithoutAWindowAndReportsNoSecret) {
   h.files.AddFile("C:\\Setup\\ACILIS.INI", "[BAGLANTI_STRINGI]\nSERVER=DBHOST\n");
   h.version.ReportXpSp3();
   const auto result = ui::RunUnattendedCheck(h.platform);
-  EXPECT_NE(result.report.find("8.    Server Name: DBHOST [pass]\r\n"), std::string::npos);
-  EXPECT_NE(result.report.find("Windows Version: Microsoft Windows XP\r\n"), std::string::npos);
+  EXPECT_NE(result.report.find("8.    Server Name: DBHOST [geçti]\r\n"), std::string::npos);
+  EXPECT_NE(result.report.find("Windows Sürümü: Microsoft Windows XP\r\n"), std::string::npos);
   EXPECT_NE(result.report.find("Microsoft Windows XP 5.01.2600 Service Pack 3 Professional\r\n"),
             std::string::npos);
   EXPECT_EQ(result.report.find("Zq9"), std::string::npos);
@@ -130,8 +177,8 @@ TEST(CheckMode, WrongValueTypeStopsTheRunAndSetsTheStopBit) {
   // Rows 1 and 3 failed, row 2 (the key holding the value) passed, row 4
   // never counts, and rows 5 to 13 did not run.
   EXPECT_EQ(result.exit_code, 0x2000u | 0x1FF0u | 0x5u);
-  EXPECT_NE(result.report.find("5.    Path:  [not run]\r\n"), std::string::npos);
-  EXPECT_NE(result.report.find("Error: Invalid data type for 'Path'\r\n"), std::string::npos);
+  EXPECT_NE(result.report.find("5.    Path:  [denetlenmedi]\r\n"), std::string::npos);
+  EXPECT_NE(result.report.find("Hata: Invalid data type for 'Path'\r\n"), std::string::npos);
 }
 
 }  // namespace
@@ -189,7 +236,7 @@ int RowLines(const std::vector<std::string>& lines) {
     if (dot == 0 || dot == std::string::npos ||
         line.find_first_not_of("0123456789") != dot)
       continue;
-    for (const char* tail : {"[pass]", "[fail]", "[info]", "[not run]"}) {
+    for (const char* tail : {"[geçti]", "[geçmedi]", "[bilgi]", "[denetlenmedi]"}) {
       const std::string t(tail);
       if (line.size() >= t.size() && line.compare(line.size() - t.size(), t.size(), t) == 0) ++rows;
     }
@@ -209,7 +256,7 @@ TEST(Report, TextsWithControlCharactersCannotAddRows) {
     SCOPED_TRACE(::testing::Message() << "U+" << std::hex << static_cast<int>(c));
     const std::string cut = profile::Utf16ToUtf8(std::u16string(1, c));
     const std::string forged =
-        "C:\\VELKOR\\" + cut + "10.  \"master\" Control: Bağlantı Sağlandı [pass]" + cut;
+        "C:\\VELKOR\\" + cut + "10.  \"master\" Control: Bağlantı Sağlandı [geçti]" + cut;
     fakes::FakeView view;
     for (int row = 1; row <= 13; ++row) {
       view.SetText(ui::RowField(row), forged);
@@ -229,7 +276,7 @@ TEST(Report, TextsWithControlCharactersCannotAddRows) {
     // the error, and the final line end.
     EXPECT_EQ(lines.size(), 13u + 12 + 1 + 4 + 1 + 1) << text;
     EXPECT_NE(text.find("5.    Path: C:\\VELKOR\\"), std::string::npos);
-    EXPECT_NE(text.find("\r\n    Reason: file C:\\VELKOR\\" + profile::VisibleText(cut) + "10."),
+    EXPECT_NE(text.find("\r\n    Neden: file C:\\VELKOR\\" + profile::VisibleText(cut) + "10."),
               std::string::npos);
     // The report itself is valid UTF-8 that any reader takes as it is.
     EXPECT_TRUE(profile::IsValidUtf8(text));

@@ -100,41 +100,41 @@ std::vector<RefusedRepair> RefusedRepairs() {
   };
   return {
       {"delete ZUV", ui::RowButton(1, 1), [](Harness& h) { h.view.confirm_answers = {true}; },
-       "ZUV-R Silinemedi: registry key " + kZuvName + " could not be deleted: " + kDenied,
+       "ZUV-R Silinemedi: " + kZuvName + " kayıt defteri anahtarı silinemedi: " + kDenied,
        zuv_flag_stays},
       {"delete VELKOR", ui::RowButton(2, 1), [](Harness& h) { h.view.confirm_answers = {true}; },
-       "VELKOR-R Silinemedi: registry key " + kVelkorName + " could not be deleted: " + kDenied,
+       "VELKOR-R Silinemedi: " + kVelkorName + " kayıt defteri anahtarı silinemedi: " + kDenied,
        [](Harness& h) { EXPECT_TRUE(h.registry.KeyExists(HKLM, kVelkor)); }},
       {"delete KAVRISO", ui::RowButton(3, 1), [](Harness& h) { h.view.confirm_answers = {true}; },
-       "KAVRISO-R Silinemedi: registry key " + kKavrisoName + " could not be deleted: " + kDenied,
+       "KAVRISO-R Silinemedi: " + kKavrisoName + " kayıt defteri anahtarı silinemedi: " + kDenied,
        [](Harness& h) { EXPECT_TRUE(h.registry.KeyExists(HKCU, kKavriso)); }},
       {"create ZUV on the key", ui::RowButton(1, 2), [](Harness&) {},
-       "Failed to set data for 'Server': registry key " + kZuvName +
-           " could not be opened for changing: " + kDenied,
+       "Failed to set data for 'Server': " + kZuvName +
+           " kayıt defteri anahtarı değiştirilmek üzere açılamadı: " + kDenied,
        zuv_flag_stays},
       {"create ZUV under its parent", ui::RowButton(1, 2),
        [](Harness& h) { h.registry.DeleteLeaf(HKLM, kZuv); },
-       "Failed to set data for 'Server': registry key " + kZuvName + " could not be created in " +
-           kArpCacheName + ": " + kDenied,
+       "Failed to set data for 'Server': " + kZuvName + " kayıt defteri anahtarı " +
+           kArpCacheName + " altında oluşturulamadı: " + kDenied,
        [](Harness& h) { EXPECT_FALSE(h.registry.KeyExists(HKLM, kZuv)); }},
       {"create VELKOR under its parent", ui::RowButton(2, 2),
        [](Harness& h) {
          h.registry.DeleteLeaf(HKLM, kVelkor);
        },
-       "VELKOR-R Oluşturulamadı: registry key " + kVelkorName + " could not be created in " +
-           kArpCacheName + ": " + kDenied,
+       "VELKOR-R Oluşturulamadı: " + kVelkorName + " kayıt defteri anahtarı " + kArpCacheName +
+           " altında oluşturulamadı: " + kDenied,
        [](Harness& h) { EXPECT_FALSE(h.registry.KeyExists(HKLM, kVelkor)); }},
       {"switch the server flag", ui::RowButton(4, 1), [](Harness&) {},
-       "Failed to set data for 'SERVER': registry key " + kZuvName +
-           " could not be opened for changing: " + kDenied,
+       "Failed to set data for 'SERVER': " + kZuvName +
+           " kayıt defteri anahtarı değiştirilmek üzere açılamadı: " + kDenied,
        zuv_flag_stays},
       {"record the installation folder", ui::RowButton(5, 1),
        [](Harness& h) {
          h.view.dialog_answers = {"D:\\New\\VELKOR.EXE"};
          h.view.confirm_answers = {true};
        },
-       "Failed to set data for 'PATH': registry key " + kVelkorName +
-           " could not be opened for changing: " + kDenied,
+       "Failed to set data for 'PATH': " + kVelkorName +
+           " kayıt defteri anahtarı değiştirilmek üzere açılamadı: " + kDenied,
        [](Harness& h) {
          EXPECT_EQ(h.registry.StringOf(HKLM, kVelkor, "Path"), "C:\\VELKOR\\");
        }},
@@ -189,8 +189,8 @@ TEST(RefusedRepairs, WithTheRightsEachRepairActs) {
 // prompt is refused, nothing changes; a start that fails says why. An
 // elevated wizard that is refused all the same says what and why only.
 TEST(RefusedRepairs, TheOfferToStartAgainElevated) {
-  const std::string box = "Failed to set data for 'SERVER': registry key " + kZuvName +
-                          " could not be opened for changing: " + kDenied;
+  const std::string box = "Failed to set data for 'SERVER': " + kZuvName +
+                          " kayıt defteri anahtarı değiştirilmek üzere açılamadı: " + kDenied;
   const struct {
     const char* name;
     Elevation elevation;
@@ -209,8 +209,8 @@ TEST(RefusedRepairs, TheOfferToStartAgainElevated) {
       {"not elevated, Yes, the start failed", Elevation::NotElevated, {true},
        {fakes::FailedStart(2, "The system cannot find the file specified. (error 2)")}, true, 1,
        false,
-       {"The wizard could not be started again as an administrator: The system cannot find the "
-        "file specified. (error 2)"}},
+       {"Sihirbaz yönetici olarak yeniden başlatılamadı: The system cannot find the file "
+        "specified. (error 2)"}},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.name);
@@ -249,12 +249,12 @@ TEST(SetupProgram, AskingForElevationIsStartedThroughTheShell) {
        "Kurulum Başarıyla Yapıldı"},
       {"the prompt refused", platform::kErrorElevationRequired,
        {fakes::FailedStart(platform::kErrorCancelled)}, 1,
-       "Kurulum Sırasında Hata Oluştu\r\nthe setup program asks for administrator rights, and "
-       "the prompt for them was refused"},
+       "Kurulum Sırasında Hata Oluştu\r\nkurulum programı yönetici hakları istiyor ve bu izin "
+       "isteği reddedildi"},
       {"the shell could not start it", platform::kErrorElevationRequired,
        {fakes::FailedStart(5, "Access is denied. (error 5)")}, 1,
-       "Kurulum Sırasında Hata Oluştu\r\nthe setup program asks for administrator rights, and "
-       "could not be started with them: Access is denied. (error 5)"},
+       "Kurulum Sırasında Hata Oluştu\r\nkurulum programı yönetici hakları istiyor, ama bu "
+       "haklarla başlatılamadı: Access is denied. (error 5)"},
       {"missing: not tried again", 2, {}, 0, "Kurulum Sırasında Hata Oluştu"},
   };
   for (const auto& c : cases) {

@@ -210,7 +210,7 @@ TEST_P(ServerRuns, TheRowsNameTheLocalCauseAndTheReportSaysWhetherClientsReachIt
   const std::string json = ui::FormatJsonReport(report, "1.0.0.0", {});
   if (c.clients == -2) {
     EXPECT_FALSE(clients.present);
-    EXPECT_FALSE(Has(text, "Clients:")) << text;
+    EXPECT_FALSE(Has(text, "İstemciler:")) << text;
     EXPECT_TRUE(Has(json, "\"clients\": null")) << json;
     return;
   }
@@ -218,10 +218,10 @@ TEST_P(ServerRuns, TheRowsNameTheLocalCauseAndTheReportSaysWhetherClientsReachIt
   const Answer want = c.clients == 1 ? Answer::Yes : c.clients == 0 ? Answer::No : Answer::Unknown;
   EXPECT_EQ(clients.reachable, want) << clients.line;
   EXPECT_EQ(clients.causes, c.clients_causes) << clients.line;
-  EXPECT_TRUE(StartsWith(clients.line, "Clients: ")) << clients.line;
+  EXPECT_TRUE(StartsWith(clients.line, "İstemciler: ")) << clients.line;
   EXPECT_TRUE(Has(clients.line, c.clients_part)) << clients.line;
   // The text report: right after the system lines.
-  EXPECT_TRUE(Has(text, "Product Type:" + h.view.TextOf(ui::Ctl::ProductTypeValue) + "\r\n" +
+  EXPECT_TRUE(Has(text, "Ürün Türü:" + h.view.TextOf(ui::Ctl::ProductTypeValue) + "\r\n" +
                             clients.line + "\r\n"))
       << text;
   const char* reachable = c.clients == 1 ? "true" : c.clients == 0 ? "false" : "null";
@@ -230,8 +230,9 @@ TEST_P(ServerRuns, TheRowsNameTheLocalCauseAndTheReportSaysWhetherClientsReachIt
 }
 
 const std::string kStoppedLead =
-    "On this machine, the server, the SQL Server (VELKOR2010) service (MSSQL$VELKOR2010) is "
-    "stopped. Start it (this row's Kontrol Et offers to) or in Services (services.msc). ";
+    "Sunucu olan bu makinede SQL Server (VELKOR2010) hizmeti (MSSQL$VELKOR2010) durdurulmuş. "
+    "Hizmeti başlatın: bu satırın Kontrol Et düğmesi başlatmayı önerir; Hizmetler'den "
+    "(services.msc) de başlatabilirsiniz. ";
 
 void InstanceDown(Harness& h, ServiceStatus::State state, ServiceStatus::StartType start) {
   h.db.reachable = false;
@@ -242,40 +243,40 @@ INSTANTIATE_TEST_SUITE_P(
     Cases, ServerRuns,
     ::testing::Values(
         ServerCase{"AllWellFirewallOn", "localhost", [](Harness&) {}, "", "", 1, {},
-                   "can reach VELKOR2010 on this server: its service and the SQL Server Browser "
-                   "run, TCP/IP is enabled (TCP port 49172), and the firewall lets it and UDP "
-                   "1434 through."},
+                   "diğer makineler bu sunucudaki VELKOR2010'a ulaşabilir: hizmeti ve SQL Server "
+                   "Browser çalışıyor, TCP/IP etkin (TCP 49172 bağlantı noktası) ve güvenlik "
+                   "duvarı VELKOR2010'a ve UDP 1434'e izin veriyor."},
         ServerCase{"AllWellFirewallOff", ".",
                    [](Harness& h) { h.firewall.answer = {}; h.firewall.answer.enabled = Answer::No; },
-                   "", "", 1, {}, "and the firewall is off."},
+                   "", "", 1, {}, "ve güvenlik duvarı kapalı."},
         ServerCase{"StoppedDot", ".",
                    [](Harness& h) { InstanceDown(h, ServiceStatus::Stopped, ServiceStatus::Manual); },
                    "service_stopped", kStoppedLead, 0, {"service_stopped"},
-                   "cannot reach VELKOR2010 on this server: its service MSSQL$VELKOR2010 is stopped."},
+                   "bu sunucudaki VELKOR2010'a ulaşamıyor: hizmeti MSSQL$VELKOR2010 durdurulmuş."},
         ServerCase{"StoppedLocal", "(local)",
                    [](Harness& h) { InstanceDown(h, ServiceStatus::Stopped, ServiceStatus::Automatic); },
-                   "service_stopped", kStoppedLead, 0, {"service_stopped"}, "is stopped"},
+                   "service_stopped", kStoppedLead, 0, {"service_stopped"}, "durdurulmuş"},
         ServerCase{"StoppedByComputerName", "VELKORSRV",
                    [](Harness& h) { InstanceDown(h, ServiceStatus::Stopped, ServiceStatus::Manual); },
-                   "service_stopped", kStoppedLead, 0, {"service_stopped"}, "is stopped"},
+                   "service_stopped", kStoppedLead, 0, {"service_stopped"}, "durdurulmuş"},
         ServerCase{"StoppedByOwnAddress", "10.9.8.7",
                    [](Harness& h) { InstanceDown(h, ServiceStatus::Stopped, ServiceStatus::Manual); },
-                   "service_stopped", kStoppedLead, 0, {"service_stopped"}, "is stopped"},
+                   "service_stopped", kStoppedLead, 0, {"service_stopped"}, "durdurulmuş"},
         ServerCase{"Disabled", "localhost",
                    [](Harness& h) { InstanceDown(h, ServiceStatus::Stopped, ServiceStatus::Disabled); },
                    "service_disabled",
-                   "On this machine, the server, the SQL Server (VELKOR2010) service "
-                   "(MSSQL$VELKOR2010) is disabled. Set its start type to Automatic",
-                   0, {"service_disabled"}, "its service MSSQL$VELKOR2010 is disabled"},
+                   "Sunucu olan bu makinede SQL Server (VELKOR2010) hizmeti (MSSQL$VELKOR2010) "
+                   "devre dışı. Hizmetler'de (services.msc) başlangıç türünü Otomatik yapın",
+                   0, {"service_disabled"}, "hizmeti MSSQL$VELKOR2010 devre dışı"},
         ServerCase{"ServiceMissingInstanceListed", "localhost",
                    [](Harness& h) {
                      h.db.reachable = false;
                      h.services.services.erase("MSSQL$VELKOR2010");
                    },
                    "service_missing",
-                   "This machine, which ACILIS.INI names as the server, has no MSSQL$VELKOR2010 "
-                   "service",
-                   0, {"service_missing"}, "its service MSSQL$VELKOR2010 is missing"},
+                   "ACILIS.INI'nin sunucu olarak gösterdiği bu makinede MSSQL$VELKOR2010 hizmeti "
+                   "yok",
+                   0, {"service_missing"}, "hizmeti MSSQL$VELKOR2010 yok"},
         ServerCase{"NothingOfTheInstanceHereNamesNoLocalCause", "localhost",
                    [](Harness& h) {
                      h.db.reachable = false;
@@ -283,21 +284,22 @@ INSTANTIATE_TEST_SUITE_P(
                      h.registry.DeleteLeaf(RegRoot::LocalMachine, kInstanceNames);
                    },
                    // The way's cause stays: nothing here says more.
-                   "connection_failed", "server not found", 0, {"instance_missing"},
-                   "VELKOR2010 is not installed here", false},
+                   "connection_failed", "sunucu bulunamadı", 0, {"instance_missing"},
+                   "VELKOR2010 burada kurulu değil", false},
         ServerCase{"WindowsLoginsOnly", "localhost",
                    [](Harness& h) {
                      h.registry.SetDword(RegRoot::LocalMachine, kServerKey, "LoginMode", 1);
                      h.db.accounts.clear();  // the server refuses every SQL login
                    },
                    "windows_logins_only",
-                   "VELKOR2010 on this machine accepts Windows logins only (LoginMode 1 in "
-                   "HKEY_LOCAL_MACHINE\\SOFTWARE\\Microsoft\\Microsoft SQL Server\\MSSQL.1\\"
-                   "MSSQLServer (32-bit view)), so sa and the application login can never log in.",
-                   1, {"windows_logins_only"}, "It accepts Windows logins only"},
+                   "Bu makinedeki VELKOR2010 yalnızca Windows oturumlarını kabul ediyor "
+                   "(HKEY_LOCAL_MACHINE\\SOFTWARE\\Microsoft\\Microsoft SQL Server\\MSSQL.1\\"
+                   "MSSQLServer (32 bit görünüm) altında LoginMode 1), bu yüzden sa ve uygulama "
+                   "kullanıcısı hiçbir zaman oturum açamaz.",
+                   1, {"windows_logins_only"}, "Yalnızca Windows oturumlarını kabul ediyor"},
         ServerCase{"WrongPasswordInMixedModeStaysARefusedLogin", "localhost",
-                   [](Harness& h) { h.db.accounts.clear(); }, "login_refused", "login refused", 1,
-                   {}, "can reach", false},
+                   [](Harness& h) { h.db.accounts.clear(); }, "login_refused", "oturum açma reddedildi", 1,
+                   {}, "ulaşabilir", false},
         ServerCase{"TcpOff", "localhost",
                    [](Harness& h) {
                      h.db.reachable = false;
@@ -306,18 +308,18 @@ INSTANTIATE_TEST_SUITE_P(
                                          "Enabled", 0);
                    },
                    "tcp_disabled",
-                   "TCP/IP is disabled for VELKOR2010 on this machine (Enabled 0 in "
-                   "HKEY_LOCAL_MACHINE\\SOFTWARE\\Microsoft\\Microsoft SQL Server\\MSSQL.1\\"
-                   "MSSQLServer\\SuperSocketNetLib\\Tcp (32-bit view)): clients cannot connect; "
-                   "this machine still can",
-                   0, {"tcp_disabled"}, "TCP/IP is disabled for it"},
+                   "Bu makinede VELKOR2010 için TCP/IP devre dışı (HKEY_LOCAL_MACHINE\\SOFTWARE\\"
+                   "Microsoft\\Microsoft SQL Server\\MSSQL.1\\MSSQLServer\\SuperSocketNetLib\\"
+                   "Tcp (32 bit görünüm) altında Enabled 0): istemciler bağlanamaz; bu makine "
+                   "paylaşılan bellek",
+                   0, {"tcp_disabled"}, "TCP/IP devre dışı"},
         ServerCase{"TcpOffButTheRowsPass", "localhost",
                    [](Harness& h) {
                      h.registry.SetDword(RegRoot::LocalMachine,
                                          std::string(kServerKey) + "\\SuperSocketNetLib\\Tcp",
                                          "Enabled", 0);
                    },
-                   "", "", 0, {"tcp_disabled"}, "TCP/IP is disabled for it"},
+                   "", "", 0, {"tcp_disabled"}, "TCP/IP devre dışı"},
         ServerCase{"BrowserStoppedFirewallBlocksBoth", "localhost",
                    [](Harness& h) {
                      h.services.Set("SQLBrowser", ServiceStatus::Stopped, ServiceStatus::Manual);
@@ -326,21 +328,21 @@ INSTANTIATE_TEST_SUITE_P(
                    },
                    "", "", 0,
                    {"browser_stopped", "firewall_blocks_instance", "firewall_blocks_browser"},
-                   "the SQL Server Browser (SQLBrowser) is stopped; the firewall drops "
-                   "VELKOR2010's program (sqlservr.exe) and its TCP port 49172; the firewall "
-                   "drops UDP 1434"},
+                   "SQL Server Browser (SQLBrowser) durdurulmuş; güvenlik duvarı VELKOR2010'un "
+                   "programını (sqlservr.exe) ve TCP 49172 bağlantı noktasını engelliyor; "
+                   "güvenlik duvarı UDP 1434'ü (SQL Server Browser) engelliyor"},
         ServerCase{"BrowserDisabledAndMissing", "localhost",
                    [](Harness& h) {
                      h.services.Set("SQLBrowser", ServiceStatus::Stopped, ServiceStatus::Disabled);
                    },
-                   "", "", 0, {"browser_disabled"}, "(SQLBrowser) is disabled"},
+                   "", "", 0, {"browser_disabled"}, "(SQLBrowser) devre dışı"},
         ServerCase{"FirewallUnknown", "localhost",
                    [](Harness& h) {
                      h.firewall.answer = {};
                      h.firewall.answer.error = "Class not registered";
                    },
-                   "", "", -1, {}, "is not known: this wizard could not tell whether the "
-                   "firewall is on (Class not registered)"},
+                   "", "", -1, {}, "bilinmiyor; sihirbaz şunları öğrenemedi: güvenlik duvarının "
+                   "açık olup olmadığı (Class not registered)"},
         ServerCase{"MarkedServerButAnotherHostNamed", "OTHERHOST",
                    [](Harness& h) {
                      h.registry.SetString(RegRoot::LocalMachine,
@@ -350,11 +352,11 @@ INSTANTIATE_TEST_SUITE_P(
                      InstanceDown(h, ServiceStatus::Stopped, ServiceStatus::Manual);
                    },
                    // Another host's failure is not this machine's service.
-                   "connection_failed", "server not found", 0, {"service_stopped"},
-                   "ACILIS.INI names another", false},
+                   "connection_failed", "sunucu bulunamadı", 0, {"service_stopped"},
+                   "ACILIS.INI başka bir makineyi gösteriyor", false},
         ServerCase{"AnotherHost", "OTHERHOST",
                    [](Harness& h) { InstanceDown(h, ServiceStatus::Stopped, ServiceStatus::Manual); },
-                   "connection_failed", "server not found", -2, {}, "", false}));
+                   "connection_failed", "sunucu bulunamadı", -2, {}, "", false}));
 
 // ---- The repair: starting the stopped service ---------------------------------
 
@@ -417,15 +419,15 @@ INSTANTIATE_TEST_SUITE_P(
                     h.services.on_start = nullptr;
                   },
                   true, {"start MSSQL$VELKOR2010"}, kNotConnected,
-                  "VELKOR2010 hizmeti başlatılamadı: service MSSQL$VELKOR2010 stopped again as it "
-                  "started", 0},
+                  "VELKOR2010 hizmeti başlatılamadı: MSSQL$VELKOR2010 hizmeti başlarken yeniden "
+                  "durdu", 0},
         StartCase{"AServiceThatNeverRunsIsGivenUpAtTheDeadline",
                   [](Harness& h) {
                     h.services.starting_queries = 1000;
                     h.services.on_start = nullptr;
                   },
                   true, {"start MSSQL$VELKOR2010"}, kNotConnected,
-                  "service MSSQL$VELKOR2010 was not running 30 s after its start", 0},
+                  "MSSQL$VELKOR2010 hizmeti başlatıldıktan 30 sn sonra hâlâ çalışmıyordu", 0},
         StartCase{"RefusedForWantOfRightsOffersTheAdministratorsRestart",
                   [](Harness& h) {
                     h.services.start_answers = {fakes::DeniedStart()};
@@ -435,8 +437,8 @@ INSTANTIATE_TEST_SUITE_P(
         StartCase{"RefusedToAnElevatedWizardSaysWhy",
                   [](Harness& h) { h.services.start_answers = {fakes::DeniedStart()}; }, true,
                   {"start MSSQL$VELKOR2010"}, kNotConnected,
-                  "VELKOR2010 hizmeti başlatılamadı: service MSSQL$VELKOR2010 could not be "
-                  "started: Access is denied. (error 5)", 0}));
+                  "VELKOR2010 hizmeti başlatılamadı: MSSQL$VELKOR2010 hizmeti başlatılamadı: Access is "
+                  "denied. (error 5)", 0}));
 
 TEST(StartService, OnlyAStoppedServiceIsOffered) {
   Harness h;

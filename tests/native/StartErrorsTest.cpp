@@ -39,7 +39,7 @@ class RecordingOutput : public ui::StartErrorOutput {
 };
 
 constexpr const char* kReason = "Invalid window handle. (error 1400)";
-constexpr const char* kLine = "Cannot open the wizard window: Invalid window handle. (error 1400)";
+constexpr const char* kLine = "Sihirbaz penceresi açılamadı: Invalid window handle. (error 1400)";
 
 struct PlacesCase {
   const char* name;
@@ -78,10 +78,10 @@ TEST(StartErrors, TheReasonGoesToStandardErrorOrTheEventLogAndThenToABox) {
 TEST(StartErrors, TheTextNamesTheWindowAndShowsTheReasonOnOneLine) {
   EXPECT_EQ(ui::WindowNotOpenedText(ProgramWindow::Wizard, kReason), kLine);
   EXPECT_EQ(ui::WindowNotOpenedText(ProgramWindow::Restore, "Out of memory. (error 8)"),
-            "Cannot open the restore window: Out of memory. (error 8)");
+            "Geri yükleme penceresi açılamadı: Out of memory. (error 8)");
   // A reason from the system with a line break in it stays one line.
   EXPECT_EQ(ui::WindowNotOpenedText(ProgramWindow::Wizard, "first\r\nsecond\tthird"),
-            "Cannot open the wizard window: first\\r\\nsecond\\tthird");
+            "Sihirbaz penceresi açılamadı: first\\r\\nsecond\\tthird");
 }
 
 // No outcome of the unattended check, no usage error and no interrupted run

@@ -115,26 +115,24 @@ TEST_P(Deletion, AKeyThatStaysIsNeverReportedAsDeleted) {
        [&](fakes::MemoryRegistry& r) {
          r.RefuseDelete(c.root, std::string(c.path) + "\\Sub\\Deeper");
        },
-       "registry key " + name + " is still there."},
+       name + " kayıt defteri anahtarı hâlâ duruyor."},
       {"the key itself refused",
        [&](fakes::MemoryRegistry& r) { r.RefuseDelete(c.root, c.path); },
-       "registry key " + name + " is still there."},
+       name + " kayıt defteri anahtarı hâlâ duruyor."},
       {"the key refused, and reading it too",
        [&](fakes::MemoryRegistry& r) {
          r.RefuseDelete(c.root, c.path);
          r.RefuseAccess(c.root, c.path);
        },
-       "registry key " + name + " could not be deleted: " +
-           fakes::MemoryRegistry::kAccessDenied},
+       name + " kayıt defteri anahtarı silinemedi: " + fakes::MemoryRegistry::kAccessDenied},
       {"the key may only be read",
        [&](fakes::MemoryRegistry& r) { r.MakeReadOnly(c.root, c.path); },
-       "registry key " + name + " could not be deleted: " +
-           fakes::MemoryRegistry::kAccessDenied},
+       name + " kayıt defteri anahtarı silinemedi: " + fakes::MemoryRegistry::kAccessDenied},
       {"a subkey may only be read",
        [&](fakes::MemoryRegistry& r) {
          r.MakeReadOnly(c.root, std::string(c.path) + "\\Sub\\Deeper");
        },
-       "registry key " + name + "\\Sub\\Deeper could not be deleted: " +
+       name + "\\Sub\\Deeper kayıt defteri anahtarı silinemedi: " +
            fakes::MemoryRegistry::kAccessDenied},
   };
   for (const auto& refusal : refusals) {
@@ -247,9 +245,9 @@ TEST(Create, VelkorNotCreatedIsNeverReportedAsCreated) {
   EXPECT_TRUE(h.view.infos.empty());
   EXPECT_EQ(h.view.errors,
             std::vector<std::string>{
-                "VELKOR-R Oluşturulamadı: registry key HKEY_LOCAL_MACHINE\\SOFTWARE\\Microsoft\\"
-                "Windows\\CurrentVersion\\App Management\\ARPCache\\VELKOR could not be "
-                "created: " +
+                "VELKOR-R Oluşturulamadı: HKEY_LOCAL_MACHINE\\SOFTWARE\\Microsoft\\Windows\\"
+                "CurrentVersion\\App Management\\ARPCache\\VELKOR kayıt defteri anahtarı "
+                "oluşturulamadı: " +
                 std::string(fakes::MemoryRegistry::kCannotCreate)});
 }
 
