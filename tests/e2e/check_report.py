@@ -5,9 +5,10 @@ scenario set up:
 
   check_report.py REPORT.json EXIT_CODE_FILE KIND [TEXT_REPORT]
 
-KIND is bare, connected, stopped or wrong_sa_no_velkor. With TEXT_REPORT (the
-same run's text report), each failed row's reason must stand under its row
-there too. Passwords are given in the environment variables named by
+KIND is bare, bare_en (the same machine with /lang en), connected, stopped or
+wrong_sa_no_velkor. The reports are Turkish but for bare_en. With TEXT_REPORT
+(the same run's text report), each failed row's reason must stand under its
+row there too. Passwords are given in the environment variables named by
 REPORT_SECRETS (space separated); none may be in either report. Prints one
 line per check, names no password, and exits 1 when any check failed."""
 import json
@@ -61,7 +62,9 @@ def main():
     check("exit code as the process gave it", exit_code, doc["exit_code"])
     check("four system lines", 4, len(doc["system"]))
     check("system lines are text", True, all(isinstance(s, str) for s in doc["system"]))
-    check("Windows version line", True, doc["system"][1].startswith("Windows Version: "))
+    english = kind.endswith("_en")
+    check("Windows version line", True,
+          doc["system"][1].startswith("Windows Version: " if english else "Windows Sürümü: "))
     check("other errors", [], doc["other_errors"])
     rows = doc["rows"]
     check("thirteen rows in order", list(range(1, 14)), [r["number"] for r in rows])
@@ -86,10 +89,24 @@ def main():
         check("exit code", 0x1FF7, doc["exit_code"])
         check("error", None, doc["error"])
         check("row 1 text", "Bulunamadı", texts[0])
+        check("row 1 reason", "HKEY_LOCAL_MACHINE\\SOFTWARE\\Microsoft\\Windows\\"
+              "CurrentVersion\\App Management\\ARPCache\\ZUV kayıt defteri anahtarı yok", reasons[1])
+        check("row 8 reason", "C:\\Sihirbaz\\ACILIS.INI ayar dosyası yok", reasons[8])
+        # No host: what to do first, then what FreeTDS said of the host "" (20013).
+        check("rows 10 to 13 cause", ["no_server_name"] * 4, [causes[n] for n in range(10, 14)])
+        check("row 10 reason", True, reasons[10].startswith(
+            "SQL Server sunucusunun adı yazılı değil. Sunucunun adını, sihirbazın yanındaki "
+            "ACILIS.INI dosyasının [BAGLANTI_STRINGI] bölümüne SERVER= olarak yazın. ağ hatası: "
+            "veri kaynağı \\VELKOR2010, kullanıcı sa, veritabanı master; sürücü: ")
+            and "yerel hata 20013: [FreeTDS][SQL Server]Unknown host machine name." in reasons[10]
+            and reasons[10].endswith("(sunucu adı yok: C:\\Sihirbaz\\ACILIS.INI ayar dosyası yok)"))
+    elif kind == "bare_en":
+        # The same machine in English: the words change, nothing else.
+        check("outcomes", [i or "fail" for i in info], outcomes)
+        check("exit code", 0x1FF7, doc["exit_code"])
         check("row 1 reason", "registry key HKEY_LOCAL_MACHINE\\SOFTWARE\\Microsoft\\Windows\\"
               "CurrentVersion\\App Management\\ARPCache\\ZUV is absent", reasons[1])
         check("row 8 reason", "settings file C:\\Sihirbaz\\ACILIS.INI is absent", reasons[8])
-        # No host: what to do first, then what FreeTDS said of the host "" (20013).
         check("rows 10 to 13 cause", ["no_server_name"] * 4, [causes[n] for n in range(10, 14)])
         check("row 10 reason", True, reasons[10].startswith(
             "No SQL Server host is named. Write the server's name as SERVER= in section "
@@ -113,32 +130,35 @@ def main():
     elif kind == "wrong_sa_no_velkor":
         check("outcomes", ["pass"] * 3 + ["info"] + ["pass"] * 5 + ["fail"] * 4, outcomes)
         check("exit code", 0x1E00, doc["exit_code"])
-        source = f"data source {server}\\VELKOR2010"
+        source = f"veri kaynağı {server}\\VELKOR2010"
         check("row 10 reason", True, reasons[10].startswith(
-            f"login refused: {source}, login sa, database master; driver: SQLSTATE 42000, native "
-            "error 18456: [FreeTDS][SQL Server]Login failed for user 'sa'."))
-        check("row 11 reason", "the server was not asked: the connection was not open (the last "
-              f"one tried: {source}, login sa, database master, which failed: login refused)",
+            f"oturum açma reddedildi: {source}, kullanıcı sa, veritabanı master; sürücü: SQLSTATE "
+            "42000, yerel hata 18456: [FreeTDS][SQL Server]Login failed for user 'sa'."))
+        check("row 11 reason", "sunucuya sorulmadı: bağlantı açık değildi (son denenen: "
+              f"{source}, kullanıcı sa, veritabanı master; sonucu: oturum açma reddedildi)",
               reasons[11])
         check("rows 10 to 13 cause", ["login_refused"] * 3 + ["database_missing"],
               [causes[n] for n in range(10, 14)])
         check("row 12 reason", True, reasons[12].startswith(
-            f"login refused: {source}, login sa, database VELKOR; driver: SQLSTATE 42000, native "
-            "error 18456:"))
+            f"oturum açma reddedildi: {source}, kullanıcı sa, veritabanı VELKOR; sürücü: SQLSTATE "
+            "42000, yerel hata 18456:"))
         check("row 13 reason", True, reasons[13].startswith(
-            f"database missing or refused: {source}, login velkor_app, database VELKOR; driver: "
-            "SQLSTATE 42000, native error 4060: [FreeTDS][SQL Server]Cannot open database "
-            "\"VELKOR\" requested by the login. The login failed."))
+            f"veritabanı yok ya da erişim reddedildi: {source}, kullanıcı velkor_app, veritabanı "
+            "VELKOR; sürücü: SQLSTATE 42000, yerel hata 4060: [FreeTDS][SQL Server]Cannot open "
+            "database \"VELKOR\" requested by the login. The login failed."))
     else:
         raise SystemExit(f"unknown kind {kind}")
 
     if text_path:
         # Line ends as the file has them, or as the console's were read (LF).
         text = open(text_path, "rb").read().decode("utf-8").replace("\r\n", "\n")
+        # The outcome's code is the JSON's; the text report writes its word.
+        words = {"pass": "geçti", "fail": "geçmedi", "info": "bilgi", "not run": "denetlenmedi"}
         for r in rows:
-            line = f"{r['caption']}: {r['text']} [{r['outcome']}]\n"
+            word = r["outcome"] if english else words[r["outcome"]]
+            line = f"{r['caption']}: {r['text']} [{word}]\n"
             if r["reason"]:
-                line += f"    Reason: {r['reason']}\n"
+                line += f"    {'Reason' if english else 'Neden'}: {r['reason']}\n"
             check(f"row {r['number']} in the text report as in the JSON one", True, line in text)
     for name in os.environ.get("REPORT_SECRETS", "").split():
         secret = os.environ[name]

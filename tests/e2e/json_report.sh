@@ -37,10 +37,14 @@ report() {  # report NAME KIND [TEXT]
   cp "$app_dir/$1.json" "$out/"
 }
 
-# A bare machine, the report to a file; the text report of the same machine.
+# A bare machine, the report to a file; the text report of the same machine;
+# both again in English.
 check_run bare /format json /out "$(win bare.json)"
 check_run bare_text /out "$(win bare_text.txt)"
 report bare bare "$app_dir/bare_text.txt"
+check_run bare_en /format json /lang en /out "$(win bare_en.json)"
+check_run bare_en_text /LANG EN /out "$(win bare_en_text.txt)"
+report bare_en bare_en "$app_dir/bare_en_text.txt"
 
 # The server flag stored as a number stops the run at step 4.
 reg_add "$arp\\ZUV" /v SERVER /t REG_DWORD /d 1
@@ -74,7 +78,7 @@ check "the JSON run printed nothing" "" "$(cat "$out/wrong_sa_no_velkor.console"
 # An unknown format: the usage text and the usage exit code alone, nothing written.
 check_run unknown_format /format xml /out "$(win unknown.json)"
 check "unknown format: exit code 32768" 32768 "$(tr -dc 0-9 <"$app_dir/unknown_format.exit")"
-check "unknown format: usage text" 1 "$(grep -c 'unknown report format: xml' "$out/unknown_format.console")"
+check "unknown format: usage text" 1 "$(grep -c 'bilinmeyen rapor biçimi: xml' "$out/unknown_format.console")"
 check "unknown format: no report file" no "$([ -e "$app_dir/unknown.json" ] && echo yes || echo no)"
 
 for name in VELKOR_E2E_SA VELKOR_E2E_APP VELKOR_E2E_WRONG; do

@@ -13,7 +13,7 @@ mkdir -p "$out"
 for number in $(seq 900 999); do
   [ -e "/tmp/.X11-unix/X$number" ] || [ -e "/tmp/.X$number-lock" ] || break
 done
-line_pattern='^Cannot open the wizard window: .+ \(error [0-9]+\)$'
+line_pattern='^Sihirbaz penceresi açılamadı: .+ \(hata [0-9]+\)$'
 
 # As a Windows program starts it: the whole exit code, read by the driver.
 DISPLAY=":$number" wine_to_file 150 "$DRIVER" run 120 'C:\Sihirbaz\no_window.exit' \

@@ -18,41 +18,42 @@ doc = json.load(open(report_path, encoding="utf-8"))
 
 FAILED_TEXT = "Bağlantı Sağlanamadı"
 PASSED_TEXT = "Bağlantı Sağlandı"
-browser = f"The SQL Server Browser of {address} (UDP 1434)"
+browser = f"{address} (UDP 1434) üzerindeki SQL Server Browser"
 
 # case: (rows 10..13 causes, None for a pass), [(row, part of its reason)]
 expected = {
     "right": ([None, None, None, None], []),
     "browser_silent": (["browser_silent"] * 4,
-                       [(10, browser + " does not answer"),
-                        (10, "Start the SQL Server Browser service")]),
+                       [(10, browser + " yanıt vermiyor"),
+                        (10, "SQL Server Browser hizmetini başlatın")]),
     "other_instances": (["instance_not_listed"] * 4,
-                        [(10, "does not list VELKOR2010 (it lists SQLEXPRESS, MUHASEBE)")]),
+                        [(10, "VELKOR2010 örneğini listelemiyor (listelediği: SQLEXPRESS, "
+                              "MUHASEBE)")]),
     "many_instances": (["instance_not_listed"] * 4,
-                       [(10, "(it lists OTHER0001, OTHER0002, OTHER0003, OTHER0004, OTHER0005 "
-                             "and 35 more)")]),
+                       [(10, "(listelediği: OTHER0001, OTHER0002, OTHER0003, OTHER0004, "
+                             "OTHER0005 ve 35 tane daha)")]),
     "named_pipes_only": (["tcp_disabled"] * 4,
-                         [(10, f"VELKOR2010 on {address} does not take TCP/IP connections "
-                               "(its Browser lists only: np)")]),
+                         [(10, f"{address} üzerindeki VELKOR2010 örneği TCP/IP bağlantılarını "
+                               "kabul etmiyor (Browser'ın listelediği protokoller yalnızca: np)")]),
     "dead_port": (["port_refused"] * 4,
-                  [(10, re.compile(r"Nothing listens on TCP port \d+ of " + re.escape(address)))]),
+                  [(10, re.compile(re.escape(address) +
+                                   r" makinesinde TCP \d+ bağlantı noktasını .* dinleyen yok"))]),
     "black_hole": (["port_silent"] * 4,
-                   [(10, re.compile(r"TCP port \d+ of " + re.escape(address) +
-                                    r", the port its Browser gives for the instance, does not "
-                                    r"answer within 3 s"))]),
+                   [(10, re.compile(re.escape(address) + r" makinesinde TCP \d+ bağlantı noktası "
+                                    r"\(Browser'ın bu örnek için bildirdiği\) 3 sn içinde yanıt "
+                                    r"vermiyor"))]),
     "garbage": (["browser_unreadable"] * 4,
-                [(10, browser + " gave an answer that cannot be read: the answer does not "
-                                "start as a Browser answer does")]),
+                [(10, browser + " okunamayan bir yanıt verdi: yanıt bir Browser yanıtı gibi "
+                                "başlamıyor")]),
     "oversized": (["browser_unreadable"] * 4,
-                  [(10, "the answer says it holds 65535 bytes and holds 65504")]),
+                  [(10, "yanıt 65535 bayt taşıdığını söylüyor, ama 65504 bayt taşıyor")]),
     "unknown_host": (["host_unknown"] * 4,
-                     [(10, 'The server name "no-such-host.invalid" is not known on this '
-                           'network')]),
+                     [(10, '"no-such-host.invalid" sunucu adı bu ağda bilinmiyor')]),
     "wrong_password": (["login_refused", "login_refused", "login_refused", None],
-                       [(10, "login refused: data source"),
-                        (11, "which failed: login refused")]),
+                       [(10, "oturum açma reddedildi: veri kaynağı"),
+                        (11, "sonucu: oturum açma reddedildi")]),
     "no_database": ([None, "database_not_listed", "database_missing", "database_missing"],
-                    [(11, "VELKOR is not among the"), (12, "database missing or refused")]),
+                    [(11, "komutunun listelediği"), (12, "veritabanı yok ya da erişim reddedildi")]),
 }
 
 failures = 0

@@ -5,9 +5,10 @@
 # prompt; Sihirbaz.exe typed the same way is a window program, which cmd does
 # not wait for (ERRORLEVEL 0 at once). Against a server that never answers
 # the login, the progress line shows the row being checked while the run
-# waits, and a finished run leaves nothing of it. Then Ctrl+C pressed during
-# such a run: the run ends at once with its own exit code, the connections
-# closed and the earlier report file left whole. Wine's cmd, unlike Windows',
+# waits, and a finished run leaves nothing of it; in code page 857 (cmd.exe's
+# own on Turkish Windows) the report's Turkish letters reach the screen right.
+# Then Ctrl+C pressed during such a run: the run ends at once with its own
+# exit code, the connections closed and the earlier report file left whole. Wine's cmd, unlike Windows',
 # ends itself on Ctrl+C even while a program runs, so that case runs the
 # program under the driver, which waits through Ctrl+C as Windows' cmd does
 # and reads the whole exit code. Each runs in a tmux pane of the scenario's own.
@@ -64,12 +65,24 @@ wait_screen '^C:\\Sihirbaz>' 1 60 || { screen start; echo "FAIL cmd gave no prom
 at_prompt "Sihirbaz /check" 120
 check "Sihirbaz /check: %ERRORLEVEL%" 8183 "$(errorlevel)"
 command_at=$(line_of '^C:\\Sihirbaz>Sihirbaz /check$')
-report_end=$(line_of '^Product Type: ' "$command_at")
+report_end=$(line_of '^Ürün Türü: ' "$command_at")
 next_prompt=$(line_of '^C:\\Sihirbaz>' "$command_at")
 check "the report is written before the next prompt" yes \
   "$([ -n "$report_end" ] && [ -n "$next_prompt" ] && [ "$report_end" -lt "$next_prompt" ] && echo yes || echo "no (report ends at ${report_end:-none}, prompt at ${next_prompt:-none})")"
 check "the first row is in the report" 1 \
-  "$(screen rows | sed -n "$command_at,${next_prompt:-$command_at}p" | grep -c '^1\.    ZUV-R Control: Bulunamadı \[fail\]$')"
+  "$(screen rows | sed -n "$command_at,${next_prompt:-$command_at}p" | grep -c '^1\.    ZUV-R Control: Bulunamadı \[geçmedi\]$')"
+
+# The console in code page 857, cmd.exe's own on Turkish Windows: the
+# Turkish letters of the report reach the screen as they are.
+at_prompt "chcp 857" 30
+check "chcp 857 took" 1 "$(screen chcp | grep -c '^Active code page: 857' || true)"
+command_at=$(screen n | wc -l)
+at_prompt "Sihirbaz /check" 120
+check "code page 857: a reason with its Turkish letters" 1 \
+  "$(screen cp857 | awk -v from="$command_at" 'NR > from' | grep -c '^    Neden: HKEY_CURRENT_USER\\KAVRISOV2 kayıt defteri anahtarı yok$' || true)"
+check "code page 857: the system lines' labels" 1 \
+  "$(screen cp857 | awk -v from="$command_at" 'NR > from' | grep -c '^Ürün Türü: ' || true)"
+check "code page 857: %ERRORLEVEL%" 8183 "$(errorlevel)"
 
 # A server that takes the logins and never answers them.
 printf 'account sa\npassword_env VELKOR_E2E_SA\nallow *\ndatabase master\ndatabase VELKOR\nnever_answer_login yes\n' |
@@ -84,15 +97,15 @@ printf 'an earlier report\r\n' >"$app_dir/r.txt"
 before=$(prompts)
 command_at=$(screen n | wc -l)
 type_line 'Sihirbaz /check /out C:\Sihirbaz\r.txt'
-wait_screen 'Checking row 10 of 13: "master" Control' 1 60 && shown=1 || shown=0
+wait_screen 'Satır 10/13 denetleniyor: "master" Control' 1 60 && shown=1 || shown=0
 check "the progress line names the row being checked" 1 "$shown"
 printf 'account sa\npassword_env VELKOR_E2E_SA\nallow *\ndatabase master\ndatabase VELKOR\n' | tds_config
 wait_screen '^C:\\Sihirbaz>' $((before + 1)) 60 || { screen stuck; echo "FAIL no prompt after the run"; exit 1; }
 level=$(errorlevel)
-check "finished run: the report file written" 1 "$(grep -c '^9\.    SQL Server: Bulunamadı \[fail\]' "$app_dir/r.txt" || true)"
+check "finished run: the report file written" 1 "$(grep -c '^9\.    SQL Server: Bulunamadı \[geçmedi\]' "$app_dir/r.txt" || true)"
 check "finished run: %ERRORLEVEL% is the report's" 1 "$([ "$level" -gt 0 ] && [ "$level" -lt 8192 ] && echo 1 || echo "0 ($level)")"
 check "finished run: no progress line left on the console" 0 \
-  "$(screen after | awk -v from="$command_at" 'NR > from' | grep -c 'Checking row' || true)"
+  "$(screen after | awk -v from="$command_at" 'NR > from' | grep -c 'denetleniyor' || true)"
 
 # The window program typed at the prompt: cmd starts it and does not wait
 # (%ERRORLEVEL% 0 at once, though the run before left a failure's code, and
@@ -102,10 +115,10 @@ type_line "Sihirbaz.exe /check"
 level=$(errorlevel)
 check "Sihirbaz.exe /check: %ERRORLEVEL% (cmd does not wait for a window program)" 0 "$level"
 command_at=$(line_of '^C:\\Sihirbaz>Sihirbaz\.exe /check')
-reports=$(screen n | grep -c '^Product Type: ' || true)
-wait_screen '^Product Type: ' $((reports + 1)) 120 || echo "     (Sihirbaz.exe's report did not reach the console)"
+reports=$(screen n | grep -c '^Ürün Türü: ' || true)
+wait_screen '^Ürün Türü: ' $((reports + 1)) 120 || echo "     (Sihirbaz.exe's report did not reach the console)"
 echo_at=$(line_of "^level[0-9]+=$level" "$command_at")
-report_at=$(line_of '^Product Type: ' "$command_at")
+report_at=$(line_of '^Ürün Türü: ' "$command_at")
 check "Sihirbaz.exe /check: the echo came before its report" yes \
   "$([ -n "$echo_at" ] && [ -n "$report_at" ] && [ "$echo_at" -lt "$report_at" ] && echo yes || echo "no (echo ${echo_at:-none}, report ${report_at:-none})")"
 at_prompt "rem the window program's report came after the prompt" 30
@@ -119,7 +132,7 @@ tmx new-window -t prompt -n ctrl_c "cd '$app_dir' && '$WINE_BIN' '$DRIVER' run 1
 pane() { tmx capture-pane -p -J -S -500 -t prompt:ctrl_c >"$out/ctrl_c.txt"; cat "$out/ctrl_c.txt"; }
 shown=0
 for _ in $(seq 300); do
-  pane | grep -q 'Checking row 10 of 13' && { shown=1; break; }
+  pane | grep -q 'Satır 10/13 denetleniyor' && { shown=1; break; }
   sleep 0.2
 done
 check "Ctrl+C: the run reached row 10" 1 "$shown"
@@ -136,8 +149,8 @@ check "Ctrl+C: the program ends at once, not at the connection deadline (17 s)" 
   "$([ "$took" -le 5 ] && echo yes || echo "no ($took s)")"
 check "Ctrl+C: its exit code" 65536 "$(tr -dc 0-9 <"$app_dir/ctrl_c.exit" 2>/dev/null)"
 check "Ctrl+C: standard error says so, and no progress line is left" \
-  "Interrupted: the check was stopped before its end; no report was written" \
-  "$(pane | grep -E 'Interrupted|Checking row' | sed 's/^ *//; s/^^C//')"
+  "Kesildi: denetim bitmeden durduruldu; rapor yazılmadı" \
+  "$(pane | grep -E 'Kesildi|denetleniyor' | sed 's/^ *//; s/^^C//')"
 check "Ctrl+C: the earlier report file is whole" "an earlier report" "$(tr -d '\r' <"$app_dir/r.txt")"
 check "Ctrl+C: nothing half-written beside it" "" "$(cd "$app_dir" && ls | grep -i '^r\.txt.' || true)"
 # Every connection the run opened is closed: the server sees each go.

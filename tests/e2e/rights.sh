@@ -74,9 +74,9 @@ box=$(drv box "$INFO" 30) || { echo "FAIL no box after the refused deletion"; ex
 shot rights_refused_delete
 printf '%s\n' "$box" >"$out/refused_delete.box"
 text=$(box_part "$box" text)
-want="ZUV-R Silinemedi: registry key HKEY_LOCAL_MACHINE\\SOFTWARE\\Microsoft\\Windows\\CurrentVersion\\App Management\\ARPCache\\ZUV could not be deleted: "
+want="ZUV-R Silinemedi: HKEY_LOCAL_MACHINE\\SOFTWARE\\Microsoft\\Windows\\CurrentVersion\\App Management\\ARPCache\\ZUV kayıt defteri anahtarı silinemedi: "
 check "refused Sil: the box names the key and why" "$want" "${text:0:${#want}}"
-check "refused Sil: the system's reason" 1 "$(grep -c '(error 5)' <<<"$text")"
+check "refused Sil: the system's reason" 1 "$(grep -c '(hata 5)' <<<"$text")"
 check "refused Sil: error icon" 1 "$(box_part "$box" icon)"
 answer_box "$INFO" OK
 check "refused Sil: the key is still there" 5 "$(keys full "$arp\\ZUV")"

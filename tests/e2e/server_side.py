@@ -51,9 +51,9 @@ check("row 10 outcome", "fail", row10["outcome"])
 check("clients causes", causes, clients["causes"])
 check("clients reachable", reachable, clients["reachable"])
 check("the line says the settings name another machine", not names_this_machine,
-      "ACILIS.INI names another" in clients["line"])
+      "ACILIS.INI başka bir makineyi gösteriyor" in clients["line"])
 if state == "running":
     # Wine's hnetcfg: the firewall of the profile in force is off, and the line
     # says so (on Windows the same line names what it lets through).
-    check("the line says the firewall is off", True, "the firewall is off." in clients["line"])
+    check("the line says the firewall is off", True, "güvenlik duvarı kapalı." in clients["line"])
 sys.exit(1 if failures else 0)

@@ -61,7 +61,7 @@ for entry in "${cases[@]}"; do
     box=$(drv box "$INFO" 60) || box=""
     text=$(box_part "$box" text)
     check "$name: an error box says the service did not start" 1 \
-      "$(case "$text" in "VELKOR2010 hizmeti başlatılamadı: service $instance "*) echo 1 ;; *) echo 0 ;; esac)"
+      "$(case "$text" in "VELKOR2010 hizmeti başlatılamadı: $instance hizmeti "*) echo 1 ;; *) echo 0 ;; esac)"
     echo "     $name: the box says: $text"
     answer_box "$INFO" OK || { echo "FAIL $name: the error box could not be answered"; exit 1; }
   else

@@ -52,6 +52,6 @@ for entry in "${cases[@]}"; do
   # The system lines follow the first empty line.
   lines=$(sed -n '/^$/,$p' "$report" | sed '/^$/d')
   check "$setting: first line" "$first" "$(sed -n 1p <<<"$lines")"
-  check "$setting: Windows Version" "Windows Version: $name" "$(sed -n 2p <<<"$lines")"
+  check "$setting: Windows Version" "Windows Sürümü: $name" "$(sed -n 2p <<<"$lines")"
 done
 e2e_finish

@@ -156,10 +156,11 @@ same_as_64_bit() {  # same_as_64_bit NAME
   same_report "$1" "$1" "$out/reference" "the 64-bit build's"
 }
 exit_of() { tr -dc 0-9 <"$out/$1.exit"; }
-row_outcome() {  # row_outcome NAME N: pass, fail, info or not run
-  tr -d '\r' <"$out/$1.out" | sed -n "s/^$2\. .*\[\([a-z ]*\)\]\$/\1/p"
+row_outcome() {  # row_outcome NAME N: pass, fail, info or not run (the report writes them in Turkish)
+  tr -d '\r' <"$out/$1.out" | sed -n "s/^$2\. .*\[\([^]]*\)\]\$/\1/p" |
+    sed 's/^geçti$/pass/; s/^geçmedi$/fail/; s/^bilgi$/info/; s/^denetlenmedi$/not run/'
 }
-row_count() { tr -d '\r' <"$out/$1.out" | grep -cE '^[0-9]+\. .*\[[a-z ]+\]$'; }
+row_count() { tr -d '\r' <"$out/$1.out" | grep -cE '^[0-9]+\. .*\[(geçti|geçmedi|bilgi|denetlenmedi)\]$'; }
 logins() { grep -c $'\tlogin\t' "$1/record.log"; }  # logins SERVER_DIR
 listings() { grep -c $'\tbatch\t.*sp_databases' "$1/record.log"; }
 

@@ -190,14 +190,30 @@ INSTANTIATE_TEST_SUITE_P(Programs, EitherProgram,
                            return std::string(info.param).substr(9);  // exe, com
                          });
 
+// In Turkish by default, to a pipe as UTF-8; in English with /lang en, the
+// same rows, outcomes and exit code.
 TEST_P(EitherProgram, NothingInstalledFailsEveryRowButRow4) {
   const auto run = RunProgram(exe_, "/check");
   EXPECT_EQ(run.exit_code, 0x1FF7u);
-  EXPECT_NE(run.out.find("1.    ZUV-R Control: Bulunamadı [fail]\r\n"), std::string::npos) << run.out;
-  EXPECT_NE(run.out.find("4.    Server / Client: Client [info]\r\n"), std::string::npos);
-  EXPECT_NE(run.out.find("8.    Server Name: Dosya Bulunamadı [fail]\r\n"), std::string::npos);
-  EXPECT_NE(run.out.find("Windows Version: Microsoft Windows"), std::string::npos);
+  EXPECT_NE(run.out.find("1.    ZUV-R Control: Bulunamadı [geçmedi]\r\n    Neden: "
+                         "HKEY_LOCAL_MACHINE\\SOFTWARE\\Microsoft\\Windows\\CurrentVersion\\App "
+                         "Management\\ARPCache\\ZUV kayıt defteri anahtarı yok\r\n"),
+            std::string::npos)
+      << run.out;
+  EXPECT_NE(run.out.find("4.    Server / Client: Client [bilgi]\r\n"), std::string::npos);
+  EXPECT_NE(run.out.find("8.    Server Name: Dosya Bulunamadı [geçmedi]\r\n"), std::string::npos);
+  EXPECT_NE(run.out.find("Windows Sürümü: Microsoft Windows"), std::string::npos);
   EXPECT_EQ(run.out.find(kSecret), std::string::npos);
+
+  const auto english = RunProgram(exe_, "/check /lang en");
+  EXPECT_EQ(english.exit_code, run.exit_code);
+  EXPECT_NE(english.out.find("1.    ZUV-R Control: Bulunamadı [fail]\r\n    Reason: registry key "
+                             "HKEY_LOCAL_MACHINE\\SOFTWARE\\Microsoft\\Windows\\CurrentVersion\\App "
+                             "Management\\ARPCache\\ZUV is absent\r\n"),
+            std::string::npos)
+      << english.out;
+  EXPECT_NE(english.out.find("4.    Server / Client: Client [info]\r\n"), std::string::npos);
+  EXPECT_NE(english.out.find("Windows Version: Microsoft Windows"), std::string::npos);
 }
 
 TEST_P(EitherProgram, InstalledProductWithoutServerAndTheReportFile) {
@@ -207,10 +223,10 @@ TEST_P(EitherProgram, InstalledProductWithoutServerAndTheReportFile) {
   EXPECT_EQ(run.exit_code, 0x1E00u) << ReadFileBytes(report_path);
   EXPECT_TRUE(run.out.empty());
   const std::string report = ReadFileBytes(report_path);
-  EXPECT_NE(report.find("4.    Server / Client: Server [info]\r\n"), std::string::npos) << report;
-  EXPECT_NE(report.find("5.    Path: " + dir_.path() + "App\\ [pass]\r\n"), std::string::npos);
-  EXPECT_NE(report.find("8.    Server Name:  [pass]\r\n"), std::string::npos);
-  EXPECT_NE(report.find("13.  Database User Control: Bağlantı Sağlanamadı [fail]\r\n"),
+  EXPECT_NE(report.find("4.    Server / Client: Server [bilgi]\r\n"), std::string::npos) << report;
+  EXPECT_NE(report.find("5.    Path: " + dir_.path() + "App\\ [geçti]\r\n"), std::string::npos);
+  EXPECT_NE(report.find("8.    Server Name:  [geçti]\r\n"), std::string::npos);
+  EXPECT_NE(report.find("13.  Database User Control: Bağlantı Sağlanamadı [geçmedi]\r\n"),
             std::string::npos);
   EXPECT_EQ(report.find(kSecret), std::string::npos);
   // The console output of the same run is the same report.
@@ -221,16 +237,20 @@ TEST_P(EitherProgram, WrongValueTypeStopsTheRunAndSetsTheStopBit) {
   SetDword(HKEY_LOCAL_MACHINE, std::wstring(kArp) + L"\\ZUV", L"SERVER", 1);
   const auto run = RunProgram(exe_, "/check");
   EXPECT_EQ(run.exit_code, 0x2000u | 0x1FF0u | 0x6u) << run.out;
-  EXPECT_NE(run.out.find("Error: Invalid data type for 'SERVER'\r\n"), std::string::npos);
-  EXPECT_NE(run.out.find("4.    Server / Client:  [not run]\r\n"), std::string::npos);
+  EXPECT_NE(run.out.find("Hata: Invalid data type for 'SERVER'\r\n"), std::string::npos);
+  EXPECT_NE(run.out.find("4.    Server / Client:  [denetlenmedi]\r\n"), std::string::npos);
 }
 
 TEST_P(EitherProgram, UnknownArgumentsGiveUsageAndTheUsageCode) {
-  for (const char* args : {"/bogus", "/out x.txt", "/check /out"}) {
+  for (const char* args : {"/bogus", "/out x.txt", "/check /out", "/check /lang fr"}) {
     const auto run = RunProgram(exe_, args);
     EXPECT_EQ(run.exit_code, 0x8000u) << args;
-    EXPECT_NE(run.err.find("Usage: Sihirbaz [/check"), std::string::npos) << args;
+    EXPECT_NE(run.err.find("Kullanım: Sihirbaz [/check"), std::string::npos) << args;
   }
+  const auto english = RunProgram(exe_, "/bogus /lang en");
+  EXPECT_EQ(english.exit_code, 0x8000u);
+  EXPECT_EQ(english.err.rfind("unknown argument: /bogus\r\nUsage: Sihirbaz [/check", 0), 0u)
+      << english.err;
 }
 
 HWND WaitForWindow(const wchar_t* caption, int seconds) {
@@ -268,7 +288,7 @@ TEST_F(CheckMode, CopyReportMenuItemPutsTheRowsOnTheClipboard) {
   // is sent as the menu would send it.
   SendMessageW(window, WM_SYSCOMMAND, 0x0100, 0);
   std::string before = Clipboard();
-  EXPECT_NE(before.find("1.    ZUV-R Control:  [not run]\r\n"), std::string::npos) << before;
+  EXPECT_NE(before.find("1.    ZUV-R Control:  [denetlenmedi]\r\n"), std::string::npos) << before;
 
   HWND start = FindWindowExW(window, nullptr, L"BUTTON", L"Baslat");
   ASSERT_NE(start, nullptr);
@@ -277,8 +297,8 @@ TEST_F(CheckMode, CopyReportMenuItemPutsTheRowsOnTheClipboard) {
   for (int i = 0; i < 600 && !IsWindowVisible(start); ++i) Sleep(100);
   SendMessageW(window, WM_SYSCOMMAND, 0x0100, 0);
   const std::string after = Clipboard();
-  EXPECT_NE(after.find("1.    ZUV-R Control: Bulunamadı [fail]\r\n"), std::string::npos) << after;
-  EXPECT_NE(after.find("Windows Version: Microsoft Windows"), std::string::npos);
+  EXPECT_NE(after.find("1.    ZUV-R Control: Bulunamadı [geçmedi]\r\n"), std::string::npos) << after;
+  EXPECT_NE(after.find("Windows Sürümü: Microsoft Windows"), std::string::npos);
   EXPECT_EQ(after.find(kSecret), std::string::npos);
   // The same report as the unattended check gives on this machine, from
   // either program.
@@ -419,7 +439,7 @@ TEST_P(EitherProgram, AReportStandardOutputCannotTakeSetsTheNotWrittenBit) {
     const auto run = RunProgram(exe_, "/check", out, false);
     if (out) CloseHandle(out);
     EXPECT_EQ(run.exit_code, 0x1FF7u | 0x4000u);
-    EXPECT_NE(run.err.find("Cannot write the report to standard output"), std::string::npos)
+    EXPECT_NE(run.err.find("Rapor standart çıktıya yazılamadı"), std::string::npos)
         << run.err;
   }
   DeleteFileW(read_only.c_str());
@@ -448,7 +468,7 @@ int RowLines(const std::string& report) {
 TEST_P(EitherProgram, APathHoldingLineBreaksAndARowStaysOneLine) {
   InstallProductWithoutServer();
   SetString(HKEY_LOCAL_MACHINE, std::wstring(kArp) + L"\\VELKOR", L"Path",
-            L"C:\\x\r\n10.  \"master\" Control: Ba\u011flant\u0131 Sa\u011fland\u0131 [pass]\r\n"
+            L"C:\\x\r\n10.  \"master\" Control: Ba\u011flant\u0131 Sa\u011fland\u0131 [ge\u00e7ti]\r\n"
             L"\u2028\t\x85");
   for (const char* how : {"console", "file"}) {
     SCOPED_TRACE(how);
@@ -461,7 +481,7 @@ TEST_P(EitherProgram, APathHoldingLineBreaksAndARowStaysOneLine) {
     }
     EXPECT_EQ(RowLines(report), 13) << report;
     EXPECT_NE(report.find("5.    Path: C:\\x\\r\\n10.  \"master\" Control: Bağlantı Sağlandı "
-                          "[pass]\\r\\n\\u2028\\t\\u0085 [pass]\r\n"),
+                          "[geçti]\\r\\n\\u2028\\t\\u0085 [geçti]\r\n"),
               std::string::npos)
         << report;
   }
@@ -479,11 +499,11 @@ TEST_P(EitherProgram, NamesWithALoneSurrogateAreTheFilesNamed) {
   ASSERT_TRUE(dir_.MakeFile(replaced + "Data\\VELKOR_Log.ldf"));
   SetString(HKEY_LOCAL_MACHINE, std::wstring(kArp) + L"\\VELKOR", L"Path", W(dir_.path() + lone));
   auto report = RunProgram(exe_, "/check").out;
-  EXPECT_NE(report.find("5.    Path: " + dir_.path() + "VEL\\ud800KOR\\ [pass]\r\n"),
+  EXPECT_NE(report.find("5.    Path: " + dir_.path() + "VEL\\ud800KOR\\ [geçti]\r\n"),
             std::string::npos)
       << report;
-  EXPECT_NE(report.find("6.    Exe File Control: Bulunamadı [fail]\r\n"), std::string::npos);
-  EXPECT_NE(report.find("7.    Data File Control: mdf Bulunamadı   ldf Bulunamadı   [fail]\r\n"),
+  EXPECT_NE(report.find("6.    Exe File Control: Bulunamadı [geçmedi]\r\n"), std::string::npos);
+  EXPECT_NE(report.find("7.    Data File Control: mdf Bulunamadı   ldf Bulunamadı   [geçmedi]\r\n"),
             std::string::npos);
 
   // The report file named with a lone surrogate is that file; the file whose
@@ -495,7 +515,7 @@ TEST_P(EitherProgram, NamesWithALoneSurrogateAreTheFilesNamed) {
               run.exit_code & 0x4000u ? "refused by the file system" : "written");
   if (run.exit_code & 0x4000u) {
     // A file system that cannot hold the name refuses it, and says so.
-    EXPECT_NE(run.err.find("Cannot write the report to " + dir_.path() + "r\\ud800.txt"),
+    EXPECT_NE(run.err.find("Rapor şu dosyaya yazılamadı: " + dir_.path() + "r\\ud800.txt"),
               std::string::npos)
         << run.err;
   } else {
@@ -527,7 +547,7 @@ TEST_P(EitherProgram, AReportFileIsReplacedWholeOrLeftAsItWas) {
   ASSERT_TRUE(dir_.MakeFile("out\\r.txt\\inside.txt", earlier));
   run = RunProgram(exe_, "/check /out \"" + path + "\"");
   EXPECT_EQ(run.exit_code, 0x1FF7u | 0x4000u);
-  EXPECT_NE(run.err.find("Cannot write the report to " + path), std::string::npos) << run.err;
+  EXPECT_NE(run.err.find("Rapor şu dosyaya yazılamadı: " + path), std::string::npos) << run.err;
   EXPECT_TRUE(ReadFileBytes(path + "\\inside.txt") == earlier);
   EXPECT_EQ(FilesIn(dir_.path() + "out\\"), std::vector<std::string>{});
   dir_.Remove("out");
@@ -563,7 +583,7 @@ TEST_F(CheckMode, TheConsoleTwinWithoutArgumentsStartsTheWindowProgramBesideIt) 
   ASSERT_TRUE(DeleteFileW(W(exe_).c_str()));
   const auto alone = RunProgram(com_, "");
   EXPECT_EQ(alone.exit_code, 0x8000u);
-  EXPECT_NE(alone.err.find("Cannot start " + exe_), std::string::npos) << alone.err;
+  EXPECT_NE(alone.err.find(exe_ + " başlatılamadı: "), std::string::npos) << alone.err;
 }
 
 }  // namespace

@@ -133,8 +133,8 @@ TEST_P(LookUpTest, GivesTheResolversAddressesEachOnceOrTheReasonWithItsNumber) {
           << "an address given twice";
     } else {
       EXPECT_TRUE(lookup.addresses.empty());
-      // The system's text, then its number: "No such host is known. (error 11001)".
-      const std::string number = " (error " + std::to_string(c.error) + ")";
+      // The system's text, then its number: "No such host is known. (hata 11001)".
+      const std::string number = " (hata " + std::to_string(c.error) + ")";
       ASSERT_GT(lookup.error.size(), number.size()) << lookup.error;
       EXPECT_EQ(lookup.error.substr(lookup.error.size() - number.size()), number);
     }
@@ -340,10 +340,10 @@ TEST_F(NetworkTest, AskAndReachFailOnAnAddressThatIsNoNumber) {
     SCOPED_TRACE("address \"" + address + "\"");
     const DatagramAnswer answer = network_.Ask(address, 1434, "\x03", 300);
     EXPECT_EQ(answer.kind, DatagramAnswer::Failed);
-    EXPECT_NE(answer.error.find("(error "), std::string::npos) << answer.error;
+    EXPECT_NE(answer.error.find("(hata "), std::string::npos) << answer.error;
     const TcpAttempt attempt = network_.Reach(address, 1433, 300);
     EXPECT_EQ(attempt.kind, TcpAttempt::Failed);
-    EXPECT_NE(attempt.error.find("(error "), std::string::npos) << attempt.error;
+    EXPECT_NE(attempt.error.find("(hata "), std::string::npos) << attempt.error;
   }
 }
 

@@ -382,57 +382,59 @@ bool HoldsPart(const std::string& reason, const std::string& part) {
 TEST_F(OdbcReasons, EachFailureCauseGivesItsReason) {
   const std::string addr = Env("VELKOR_TEST_ADDR");
   ASSERT_FALSE(Env("VELKOR_TEST_NO_BROWSER").empty()) << "run with ODBC_RUN_NO_BROWSER";
-  const std::string master = "data source " + addr + "\\VELKOR2010, login sa, database master";
-  const std::string sa_velkor = "data source " + addr + "\\VELKOR2010, login sa, database VELKOR";
-  const std::string app_velkor =
-      "data source " + addr + "\\VELKOR2010, login " + std::string(kAppLogin) + ", database VELKOR";
-  const std::string not_asked = "the server was not asked: the connection was not open";
-  const std::string login_failed = "SQLSTATE 42000, native error 18456: [FreeTDS][SQL Server]Login failed for user 'sa'.";
-  const std::string no_db = "native error 4060: [FreeTDS][SQL Server]Cannot open database \"VELKOR\"";
-  const std::string not_found = "SQLSTATE 08S01, native error 20009: [FreeTDS][SQL Server]Unable to connect: "
+  const std::string master = "veri kaynağı " + addr + "\\VELKOR2010, kullanıcı sa, veritabanı master";
+  const std::string sa_velkor = "veri kaynağı " + addr + "\\VELKOR2010, kullanıcı sa, veritabanı VELKOR";
+  const std::string app_velkor = "veri kaynağı " + addr + "\\VELKOR2010, kullanıcı " +
+                                 std::string(kAppLogin) + ", veritabanı VELKOR";
+  const std::string not_asked = "sunucuya sorulmadı: bağlantı açık değildi";
+  const std::string login_failed = "SQLSTATE 42000, yerel hata 18456: [FreeTDS][SQL Server]Login failed for user 'sa'.";
+  const std::string no_db = "yerel hata 4060: [FreeTDS][SQL Server]Cannot open database \"VELKOR\"";
+  const std::string not_found = "SQLSTATE 08S01, yerel hata 20009: [FreeTDS][SQL Server]Unable to connect: "
                                 "Adaptive Server is unavailable or does not exist";
-  const std::string lookup = "server not found (instance lookup or network): ";
+  const std::string lookup = "sunucu bulunamadı (örnek arama ya da ağ): ";
   const std::vector<std::string> all = {"master", "tempdb", "VELKOR"};
   const ReasonCase cases[] = {
       {"wrong sa password", "", "", all, "VELKOR_TEST_ODD_1", 3,
-       {"login refused: " + master, not_asked, "login refused: " + sa_velkor, ""},
+       {"oturum açma reddedildi: " + master, not_asked, "oturum açma reddedildi: " + sa_velkor, ""},
        {{login_failed}, {master}, {login_failed}, {}}},
       {"no VELKOR database", "", "", {"master", "tempdb"}, "VELKOR_TEST_SA_PASSWORD", 3,
-       {"", "VELKOR is not among the 2 databases that EXEC sp_databases over the connection of " + master,
-        "database missing or refused: " + sa_velkor, "database missing or refused: " + app_velkor},
+       {"", "VELKOR, " + master + " bağlantısı üzerinden EXEC sp_databases komutunun listelediği 2 "
+            "veritabanı arasında yok",
+        "veritabanı yok ya da erişim reddedildi: " + sa_velkor,
+        "veritabanı yok ya da erişim reddedildi: " + app_velkor},
        {{}, {}, {no_db}, {no_db}}},
       {"refused listing", "",
        "listing error 229 The EXECUTE permission was denied on the object 'sp_databases'.\n", all,
        "VELKOR_TEST_SA_PASSWORD", 3,
-       {"", "listing refused by the server: EXEC sp_databases over the connection of " + master, "", ""},
-       {{}, {"SQLSTATE 42000, native error 229: [FreeTDS][SQL Server]The EXECUTE permission was denied"},
+       {"", "sunucu listelemeyi reddetti: " + master + " bağlantısı üzerinden EXEC sp_databases", "", ""},
+       {{}, {"SQLSTATE 42000, yerel hata 229: [FreeTDS][SQL Server]The EXECUTE permission was denied"},
         {}, {}}},
       {"listing slower than the command time-out", "", "delay_batch_ms 8000\n", all,
        "VELKOR_TEST_SA_PASSWORD", 3,
-       {"", "listing timed out: no answer within 2 s (the command time-out), so it was cancelled: "
-            "EXEC sp_databases over the connection of " + master, "", ""},
+       {"", "listeleme zaman aşımına uğradı: 2 sn içinde yanıt gelmedi (komut zaman aşımı), bu "
+            "yüzden iptal edildi: " + master + " bağlantısı üzerinden EXEC sp_databases", "", ""},
        // The driver's own timer and our cancel at the command time-out race:
        // either may be the one the driver reports.
-       {{}, {"SQLSTATE HYT00, native error 0: [FreeTDS][SQL Server]Timeout expired||"
-             "SQLSTATE HY008, native error 0: [FreeTDS][SQL Server]Operation was cancelled"}, {}, {}}},
+       {{}, {"SQLSTATE HYT00, yerel hata 0: [FreeTDS][SQL Server]Timeout expired||"
+             "SQLSTATE HY008, yerel hata 0: [FreeTDS][SQL Server]Operation was cancelled"}, {}, {}}},
       {"login never answered", "", "never_answer_login yes\n", all, "VELKOR_TEST_SA_PASSWORD", 3,
-       {"timed out: " + master, not_asked, "timed out: " + sa_velkor, "timed out: " + app_velkor},
-       {{"SQLSTATE HYT00, native error 0: [FreeTDS][SQL Server]Timeout expired"}, {}, {}, {}}},
+       {"zaman aşımı: " + master, not_asked, "zaman aşımı: " + sa_velkor, "zaman aşımı: " + app_velkor},
+       {{"SQLSTATE HYT00, yerel hata 0: [FreeTDS][SQL Server]Timeout expired"}, {}, {}, {}}},
       {"SQL Server Browser stopped", Env("VELKOR_TEST_NO_BROWSER"), "", all,
        "VELKOR_TEST_SA_PASSWORD", 20,
-       {lookup + "data source " + Env("VELKOR_TEST_NO_BROWSER") + "\\VELKOR2010, login sa, database master",
+       {lookup + "veri kaynağı " + Env("VELKOR_TEST_NO_BROWSER") + "\\VELKOR2010, kullanıcı sa, veritabanı master",
         not_asked, lookup, lookup},
        {{not_found}, {}, {not_found}, {not_found}}},
       {"nothing listening", Env("VELKOR_TEST_SILENT"), "", all, "VELKOR_TEST_SA_PASSWORD", 20,
-       {lookup + "data source " + Env("VELKOR_TEST_SILENT") + "\\VELKOR2010, login sa, database master",
+       {lookup + "veri kaynağı " + Env("VELKOR_TEST_SILENT") + "\\VELKOR2010, kullanıcı sa, veritabanı master",
         not_asked, lookup, lookup},
        {{not_found}, {}, {not_found}, {not_found}}},
       // A connection time-out shorter than the lookup: our own deadline ends it.
       {"nothing listening within a short time-out", Env("VELKOR_TEST_SILENT"), "", all,
        "VELKOR_TEST_SA_PASSWORD", 3,
-       {"timed out: the driver had not answered 5 s after the connection began", not_asked,
-        "timed out: ", "timed out: "},
-       {{"so the wizard gave it up; data source " + Env("VELKOR_TEST_SILENT") + "\\VELKOR2010"},
+       {"zaman aşımı: sürücü, bağlantı başladıktan 5 sn sonra hâlâ yanıt vermemişti", not_asked,
+        "zaman aşımı: ", "zaman aşımı: "},
+       {{"bu yüzden sihirbaz beklemeyi bıraktı; veri kaynağı " + Env("VELKOR_TEST_SILENT") + "\\VELKOR2010"},
         {}, {}, {}}},
   };
   for (const auto& c : cases) {
@@ -479,7 +481,7 @@ TEST_F(OdbcReasons, ALoginThatIsItsPasswordIsNotInTheReason) {
   const std::string reason = Window().Reason(13);
   EXPECT_EQ(Row(13), kNotConnected);
   EXPECT_EQ(reason.find(login), std::string::npos) << "the password is in the reason";
-  EXPECT_NE(reason.find("login ***, database VELKOR"), std::string::npos) << Safe(reason);
+  EXPECT_NE(reason.find("kullanıcı ***, veritabanı VELKOR"), std::string::npos) << Safe(reason);
   EXPECT_NE(reason.find("Login failed for user '***'."), std::string::npos) << Safe(reason);
   // The driver's own text no longer holds it either, wherever it is read.
   std::string message;

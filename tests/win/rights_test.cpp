@@ -142,28 +142,28 @@ TEST_F(ReadOnlyProduct, EveryRepairIsRefusedWithWhyAndChangesNothing) {
   const auto flag_stays = [] { EXPECT_TRUE(ValueOf(HKEY_LOCAL_MACHINE, kZuv, L"SERVER") == L"1"); };
   const Refusal refusals[] = {
       {"Sil ZUV", ui::RowButton(1, 1), confirm,
-       "ZUV-R Silinemedi: registry key " + kZuvName + " could not be deleted: ", flag_stays},
+       "ZUV-R Silinemedi: " + kZuvName + " kayıt defteri anahtarı silinemedi: ", flag_stays},
       {"Sil VELKOR", ui::RowButton(2, 1), confirm,
-       "VELKOR-R Silinemedi: registry key " + kVelkorName + " could not be deleted: ",
+       "VELKOR-R Silinemedi: " + kVelkorName + " kayıt defteri anahtarı silinemedi: ",
        [] { EXPECT_TRUE(KeyThere(HKEY_LOCAL_MACHINE, kVelkor)); }},
       {"Sil KAVRISO", ui::RowButton(3, 1), confirm,
-       "KAVRISO-R Silinemedi: registry key " + kKavrisoName + " could not be deleted: ",
+       "KAVRISO-R Silinemedi: " + kKavrisoName + " kayıt defteri anahtarı silinemedi: ",
        [] { EXPECT_TRUE(KeyThere(HKEY_CURRENT_USER, kKavriso)); }},
       {"Olustur ZUV", ui::RowButton(1, 2), [](RealWizard&) {},
-       "Failed to set data for 'Server': registry key " + kZuvName +
-           " could not be opened for changing: ",
+       "Failed to set data for 'Server': " + kZuvName +
+           " kayıt defteri anahtarı değiştirilmek üzere açılamadı: ",
        flag_stays},
       {"Degistir", ui::RowButton(4, 1), [](RealWizard&) {},
-       "Failed to set data for 'SERVER': registry key " + kZuvName +
-           " could not be opened for changing: ",
+       "Failed to set data for 'SERVER': " + kZuvName +
+           " kayıt defteri anahtarı değiştirilmek üzere açılamadı: ",
        flag_stays},
       {"Onar", ui::RowButton(5, 1),
        [](RealWizard& w) {
          w.view.dialog_answers = {"D:\\New\\VELKOR.EXE"};
          w.view.confirm_answers = {true};
        },
-       "Failed to set data for 'PATH': registry key " + kVelkorName +
-           " could not be opened for changing: ",
+       "Failed to set data for 'PATH': " + kVelkorName +
+           " kayıt defteri anahtarı değiştirilmek üzere açılamadı: ",
        [] { EXPECT_TRUE(ValueOf(HKEY_LOCAL_MACHINE, kVelkor, L"Path") == L"C:\\VELKOR\\"); }},
   };
   MakeReadOnly();
@@ -175,7 +175,8 @@ TEST_F(ReadOnlyProduct, EveryRepairIsRefusedWithWhyAndChangesNothing) {
     ASSERT_EQ(wizard.view.errors.size(), 1u);
     const std::string& box = wizard.view.errors[0];
     EXPECT_EQ(box.substr(0, r.starts.size()), r.starts) << box;
-    EXPECT_NE(box.find("(error 5)"), std::string::npos) << box;
+    // The system's own text, then its number.
+    EXPECT_NE(box.find("(hata 5)"), std::string::npos) << box;
     EXPECT_TRUE(wizard.view.infos.empty());
     r.unchanged();
     EXPECT_FALSE(wizard.Written(ui::RowField(5)) &&
@@ -192,11 +193,11 @@ TEST_F(ReadOnlyProduct, CreatingUnderAKeyThatMayOnlyBeReadIsRefused) {
     std::string starts;
   } cases[] = {
       {ui::RowButton(1, 2), &kZuv,
-       "Failed to set data for 'Server': registry key " + kZuvName + " could not be created in " +
-           kArpCacheName + ": "},
+       "Failed to set data for 'Server': " + kZuvName + " kayıt defteri anahtarı " +
+           kArpCacheName + " altında oluşturulamadı: "},
       {ui::RowButton(2, 2), &kVelkor,
-       "VELKOR-R Oluşturulamadı: registry key " + kVelkorName + " could not be created in " +
-           kArpCacheName + ": "},
+       "VELKOR-R Oluşturulamadı: " + kVelkorName + " kayıt defteri anahtarı " + kArpCacheName +
+           " altında oluşturulamadı: "},
   };
   wintest::DropRegKey(HKEY_LOCAL_MACHINE, kZuv);
   wintest::DropRegKey(HKEY_LOCAL_MACHINE, kVelkor);

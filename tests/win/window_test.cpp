@@ -258,7 +258,7 @@ TEST_F(WizardViewTest, WhateverAHandlerThrowsIsReportedAndTheWindowGoesOn) {
       {"an error with a message",
        [] { throw std::runtime_error("Invalid data type for 'SERVER'"); },
        L"Invalid data type for 'SERVER'"},
-      {"something that is no exception", [] { throw 42; }, L"Unexpected error."},
+      {"something that is no exception", [] { throw 42; }, L"Beklenmeyen hata."},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.name);

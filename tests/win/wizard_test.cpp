@@ -222,7 +222,7 @@ TEST_F(Wizard, ARedFieldShowsItsReasonAsItsTooltipAndAPassingOneNone) {
   EXPECT_EQ(TipOf(tips, Control(RowField(1))), L"");
   EXPECT_EQ(TipOf(tips, Control(RowField(4))), L"");
   EXPECT_EQ(TipOf(tips, Control(RowField(2))),
-            L"registry key HKEY_LOCAL_MACHINE\\" + kVelkorKey + L" is absent");
+            L"HKEY_LOCAL_MACHINE\\" + kVelkorKey + L" kay\u0131t defteri anahtar\u0131 yok");
   // Every red field's tip is the reason the window keeps for its row.
   for (int row = 2; row <= 13; ++row) {
     if (row == 4) continue;
