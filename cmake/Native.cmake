@@ -26,6 +26,8 @@ file(GLOB NATIVE_TEST_SOURCES CONFIGURE_DEPENDS ${CMAKE_SOURCE_DIR}/tests/native
 add_executable(native_tests ${NATIVE_TEST_SOURCES})
 target_compile_options(native_tests PRIVATE -Wall -Wextra ${SANITIZE_FLAGS})
 target_link_libraries(native_tests PRIVATE velkor_fakes GTest::gtest_main)
+# Where the tests find the reviewed samples (tests/golden) and the README.
+target_compile_definitions(native_tests PRIVATE VELKOR_SOURCE_ROOT="${CMAKE_SOURCE_DIR}")
 gtest_discover_tests(native_tests DISCOVERY_TIMEOUT 60)
 
 # Native test programs that need their own build (test servers and the like).

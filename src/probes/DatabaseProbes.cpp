@@ -88,8 +88,8 @@ std::string StageLabel(platform::DbStage stage, bool timed_out_here) {
 
 std::string WhyNotOpened(const std::string& connectionString, const std::exception& error) {
   const platform::DbStage stage = StageOfError(error);
-  return Secure(StageLabel(stage, false) + ": " + DescribeConnection(connectionString) + "; " +
-                    DriverSaid(error),
+  return Secure(profile::AtSentenceStart(StageLabel(stage, false)) + ": " +
+                    DescribeConnection(connectionString) + "; " + DriverSaid(error),
                 connectionString);
 }
 

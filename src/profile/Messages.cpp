@@ -75,6 +75,22 @@ std::string SayIn(Language language, Msg id, const std::vector<std::string>& arg
   return out;
 }
 
+std::string AtSentenceStart(const std::string& text) {
+  if (CurrentLanguage() != Language::Turkish || text.empty()) return text;
+  static const struct {
+    const char* lower;
+    const char* upper;
+  } kTurkish[] = {{"i", "\xC4\xB0"},  {"\xC4\xB1", "I"},        {"\xC3\xA7", "\xC3\x87"},
+                  {"\xC4\x9F", "\xC4\x9E"}, {"\xC3\xB6", "\xC3\x96"}, {"\xC5\x9F", "\xC5\x9E"},
+                  {"\xC3\xBC", "\xC3\x9C"}};
+  for (const auto& letter : kTurkish) {
+    const std::string lower = letter.lower;
+    if (text.compare(0, lower.size(), lower) == 0) return letter.upper + text.substr(lower.size());
+  }
+  if (text[0] >= 'a' && text[0] <= 'z') return static_cast<char>(text[0] - 'a' + 'A') + text.substr(1);
+  return text;
+}
+
 std::string ListOf(const std::vector<std::string>& items) {
   std::string out;
   for (const auto& item : items) out += (out.empty() ? "" : "; ") + item;

@@ -59,6 +59,11 @@ std::string SayIn(Language language, Msg id, const Args&... args) {
   return SayIn(language, id, std::vector<std::string>{MessageArg(args).text()...});
 }
 
+// A label said inside a sentence ("zaman aşımı") as it starts one: in
+// Turkish its first letter in upper case (i to İ, ı to I); the English texts
+// keep the form that scripts were written against.
+std::string AtSentenceStart(const std::string& text);
+
 // Whole items joined as a list in running text ("a; b; c"): the same in both
 // languages, so that it never carries grammar of its own.
 std::string ListOf(const std::vector<std::string>& items);

@@ -132,18 +132,18 @@ def main():
         check("exit code", 0x1E00, doc["exit_code"])
         source = f"veri kaynağı {server}\\VELKOR2010"
         check("row 10 reason", True, reasons[10].startswith(
-            f"oturum açma reddedildi: {source}, kullanıcı sa, veritabanı master; sürücü: SQLSTATE "
+            f"Oturum açma reddedildi: {source}, kullanıcı sa, veritabanı master; sürücü: SQLSTATE "
             "42000, yerel hata 18456: [FreeTDS][SQL Server]Login failed for user 'sa'."))
-        check("row 11 reason", "sunucuya sorulmadı: bağlantı açık değildi (son denenen: "
+        check("row 11 reason", "Sunucuya sorulmadı: bağlantı açık değildi (son denenen: "
               f"{source}, kullanıcı sa, veritabanı master; sonucu: oturum açma reddedildi)",
               reasons[11])
         check("rows 10 to 13 cause", ["login_refused"] * 3 + ["database_missing"],
               [causes[n] for n in range(10, 14)])
         check("row 12 reason", True, reasons[12].startswith(
-            f"oturum açma reddedildi: {source}, kullanıcı sa, veritabanı VELKOR; sürücü: SQLSTATE "
+            f"Oturum açma reddedildi: {source}, kullanıcı sa, veritabanı VELKOR; sürücü: SQLSTATE "
             "42000, yerel hata 18456:"))
         check("row 13 reason", True, reasons[13].startswith(
-            f"veritabanı yok ya da erişim reddedildi: {source}, kullanıcı velkor_app, veritabanı "
+            f"Veritabanı yok ya da erişim reddedildi: {source}, kullanıcı velkor_app, veritabanı "
             "VELKOR; sürücü: SQLSTATE 42000, yerel hata 4060: [FreeTDS][SQL Server]Cannot open "
             "database \"VELKOR\" requested by the login. The login failed."))
     else:

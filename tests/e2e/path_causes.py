@@ -50,10 +50,10 @@ expected = {
     "unknown_host": (["host_unknown"] * 4,
                      [(10, '"no-such-host.invalid" sunucu adı bu ağda bilinmiyor')]),
     "wrong_password": (["login_refused", "login_refused", "login_refused", None],
-                       [(10, "oturum açma reddedildi: veri kaynağı"),
+                       [(10, "Oturum açma reddedildi: veri kaynağı"),
                         (11, "sonucu: oturum açma reddedildi")]),
     "no_database": ([None, "database_not_listed", "database_missing", "database_missing"],
-                    [(11, "komutunun listelediği"), (12, "veritabanı yok ya da erişim reddedildi")]),
+                    [(11, "komutunun listelediği"), (12, "Veritabanı yok ya da erişim reddedildi")]),
 }
 
 failures = 0

@@ -87,6 +87,29 @@ TEST(MessageCatalog, NumbersAreWrittenAsTheyAre) {
             "Satır 5/13 denetleniyor: Path");
 }
 
+// A label that starts a reason takes a capital in Turkish, by Turkish rules;
+// the English texts keep the words scripts were written against.
+TEST(MessageCatalog, ALabelStartingASentenceTakesATurkishCapital) {
+  const struct {
+    const char* text;
+    const char* turkish;
+  } cases[] = {
+      {"iptal edildi", "\xC4\xB0ptal edildi"},  // İ
+      {"\xC4\xB1s\xC4\xB1", "Is\xC4\xB1"},          // ı to I
+      {"\xC3\xA7ok", "\xC3\x87ok"},                 // Ç
+      {"\xC3\xBCst", "\xC3\x9Cst"},                 // Ü
+      {"a\xC4\x9F hatas\xC4\xB1", "A\xC4\x9F hatas\xC4\xB1"},
+      {"HKEY_LOCAL_MACHINE\\X", "HKEY_LOCAL_MACHINE\\X"},
+      {"C:\\VELKOR", "C:\\VELKOR"},
+      {"", ""},
+  };
+  for (const auto& c : cases) {
+    EXPECT_EQ(profile::AtSentenceStart(c.text), c.turkish) << c.text;
+    profile::LanguageForTest english(Language::English);
+    EXPECT_EQ(profile::AtSentenceStart(c.text), c.text) << c.text;
+  }
+}
+
 TEST(ProcessLanguage, TurkishUnlessSetAndPutBackAfterATest) {
   EXPECT_EQ(profile::CurrentLanguage(), Language::Turkish);
   {

@@ -136,9 +136,9 @@ INSTANTIATE_TEST_SUITE_P(
                 true},
         RunCase{"WrongSaPassword",
                 [](Harness& h) { h.db.accounts["sa"].password = "other"; },
-                {"login_refused", "login_refused", "login_refused", ""}, "oturum açma reddedildi: ",
+                {"login_refused", "login_refused", "login_refused", ""}, "Oturum açma reddedildi: ",
                 false,
-                "sunucuya sorulmadı: bağlantı açık değildi (son denenen: veri kaynağı "
+                "Sunucuya sorulmadı: bağlantı açık değildi (son denenen: veri kaynağı "
                 "DBHOST\\VELKOR2010, kullanıcı sa, veritabanı master; sonucu: oturum açma "
                 "reddedildi)"},
         RunCase{"NoProductDatabase",
@@ -174,7 +174,7 @@ TEST(RowCauses, AReCheckedListingNamesTheLastOpensCauseAndARecheckedOpenLooksAga
   const std::size_t asked = h.network.log.size();
   h.Run([](ui::WizardWindow& w) { w.PresentRow(11); });
   EXPECT_EQ(h.window().Cause(11), "browser_silent");
-  EXPECT_TRUE(StartsWith(h.window().Reason(11), kSilent + "sunucuya sorulmadı"))
+  EXPECT_TRUE(StartsWith(h.window().Reason(11), kSilent + "Sunucuya sorulmadı"))
       << h.window().Reason(11);
   EXPECT_EQ(h.network.log.size(), asked);
   h.Run([](ui::WizardWindow& w) { w.PresentRow(10); });

@@ -208,27 +208,27 @@ const std::string kUnable =
     " / SQLSTATE 08001, yerel hata 0: [FreeTDS][SQL Server]Unable to connect to data source";
 
 std::string LoginRefused(const std::string& login, const std::string& database) {
-  return "oturum açma reddedildi: " + Conn(login, database) +
+  return "Oturum açma reddedildi: " + Conn(login, database) +
          "; sürücü: SQLSTATE 42000, yerel hata 18456: [FreeTDS][SQL Server]Login failed for "
          "user '" + login + "'." + kUnable;
 }
 
 std::string DatabaseRefused(const std::string& login, const std::string& database) {
-  return "veritabanı yok ya da erişim reddedildi: " + Conn(login, database) +
+  return "Veritabanı yok ya da erişim reddedildi: " + Conn(login, database) +
          "; sürücü: SQLSTATE 42000, yerel hata 4060: [FreeTDS][SQL Server]Cannot open database "
          "\"" + database + "\" requested by the login. The login failed." + kUnable;
 }
 
 std::string NotFoundAt(const std::string& login, const std::string& database,
                        const std::string& source = "DBHOST\\VELKOR2010") {
-  return "sunucu bulunamadı (örnek arama ya da ağ): " + Conn(login, database, source) +
+  return "Sunucu bulunamadı (örnek arama ya da ağ): " + Conn(login, database, source) +
          "; sürücü: SQLSTATE 08S01, yerel hata 20009: [FreeTDS][SQL Server]Unable to connect: "
          "Adaptive Server is unavailable or does not exist" + kUnable;
 }
 
 // Row 11 after row 10's open failed at `stage`.
 std::string NotAsked(const std::string& stage) {
-  return "sunucuya sorulmadı: bağlantı açık değildi (son denenen: " + Conn("sa", "master") +
+  return "Sunucuya sorulmadı: bağlantı açık değildi (son denenen: " + Conn("sa", "master") +
          "; sonucu: " + stage + ")";
 }
 const std::string kOverMaster = Conn("sa", "master") + " bağlantısı üzerinden EXEC sp_databases";
@@ -324,25 +324,25 @@ INSTANTIATE_TEST_SUITE_P(
                                          "[unixODBC][Driver Manager]Can't open lib 'SQL Native "
                                          "Client' : file not found"}};
                    },
-                   kInstallTheDriver + "sürücü kurulu değil: " + Conn("sa", "master") +
+                   kInstallTheDriver + "Sürücü kurulu değil: " + Conn("sa", "master") +
                        kNoDriverSaid,
                    kInstallTheDriver + NotAsked("sürücü kurulu değil"),
-                   kInstallTheDriver + "sürücü kurulu değil: " + Conn("sa", "VELKOR") +
+                   kInstallTheDriver + "Sürücü kurulu değil: " + Conn("sa", "VELKOR") +
                        kNoDriverSaid,
-                   kInstallTheDriver + "sürücü kurulu değil: " + Conn("velkor_app", "VELKOR") +
+                   kInstallTheDriver + "Sürücü kurulu değil: " + Conn("velkor_app", "VELKOR") +
                        kNoDriverSaid},
         ServerCase{"LoginTimedOut",
                    [](Harness& h) {
                      h.db.open_fault = {{"HYT00", 0, "[FreeTDS][SQL Server]Timeout expired"}};
                    },
-                   "zaman aşımı: " + Conn("sa", "master") +
+                   "Zaman aşımı: " + Conn("sa", "master") +
                        "; sürücü: SQLSTATE HYT00, yerel hata 0: [FreeTDS][SQL Server]Timeout "
                        "expired",
                    NotAsked("zaman aşımı"),
-                   "zaman aşımı: " + Conn("sa", "VELKOR") +
+                   "Zaman aşımı: " + Conn("sa", "VELKOR") +
                        "; sürücü: SQLSTATE HYT00, yerel hata 0: [FreeTDS][SQL Server]Timeout "
                        "expired",
-                   "zaman aşımı: " + Conn("velkor_app", "VELKOR") +
+                   "Zaman aşımı: " + Conn("velkor_app", "VELKOR") +
                        "; sürücü: SQLSTATE HYT00, yerel hata 0: [FreeTDS][SQL Server]Timeout "
                        "expired"},
         ServerCase{"ListingRefused",
@@ -352,7 +352,7 @@ INSTANTIATE_TEST_SUITE_P(
                                             "denied on the object 'sp_databases'."}};
                    },
                    "",
-                   "sunucu listelemeyi reddetti: " + kOverMaster +
+                   "Sunucu listelemeyi reddetti: " + kOverMaster +
                        "; sürücü: SQLSTATE 42000, yerel hata 229: [FreeTDS][SQL Server]The "
                        "EXECUTE permission was denied on the object 'sp_databases'.",
                    "", ""},
@@ -363,7 +363,7 @@ INSTANTIATE_TEST_SUITE_P(
                          {"HY008", 0, "[FreeTDS][SQL Server]Operation was cancelled"}};
                    },
                    "",
-                   "listeleme zaman aşımına uğradı: 30 sn içinde yanıt gelmedi (komut zaman "
+                   "Listeleme zaman aşımına uğradı: 30 sn içinde yanıt gelmedi (komut zaman "
                    "aşımı), bu yüzden iptal edildi: " + kOverMaster +
                        "; sürücü: SQLSTATE HYT00, yerel hata 0: [FreeTDS][SQL Server]Timeout "
                        "expired / SQLSTATE HY008, yerel hata 0: [FreeTDS][SQL Server]Operation "
@@ -371,7 +371,7 @@ INSTANTIATE_TEST_SUITE_P(
                    "", ""},
         ServerCase{"ListingWithoutItsColumn",
                    [](Harness& h) { h.db.listing_without_name_column = true; }, "",
-                   "listeleme başarısız: " + kOverMaster + "; hata: column not found: DATABASE_NAME",
+                   "Listeleme başarısız: " + kOverMaster + "; hata: column not found: DATABASE_NAME",
                    "", ""}),
     [](const auto& info) { return std::string(info.param.name); });
 
@@ -433,7 +433,7 @@ TEST(DeadlineReasons, ACallGivenUpAtOurDeadlineSaysSo) {
   h.view.on_wait = [&](std::uint32_t timeout) { h.threads.now_ms += timeout; };
   h.Run([](ui::WizardWindow& w) { w.PresentRow(10); });
   EXPECT_EQ(h.window().Reason(10),
-            "zaman aşımı: sürücü, bağlantı başladıktan 17 sn sonra hâlâ yanıt vermemişti "
+            "Zaman aşımı: sürücü, bağlantı başladıktan 17 sn sonra hâlâ yanıt vermemişti "
             "(bağlantı zaman aşımı ve 2 sn daha), bu yüzden sihirbaz beklemeyi bıraktı; " +
                 Conn("sa", "master"));
   h.threads.RunAllHeld();
@@ -445,7 +445,7 @@ TEST(DeadlineReasons, ACallGivenUpAtOurDeadlineSaysSo) {
   const probes::Finding listed = h.window().ProductDatabaseListed();
   EXPECT_FALSE(listed.ok);
   EXPECT_EQ(listed.reason,
-            "listeleme zaman aşımına uğradı: 30 sn içinde yanıt gelmedi (komut zaman aşımı) ve "
+            "Listeleme zaman aşımına uğradı: 30 sn içinde yanıt gelmedi (komut zaman aşımı) ve "
             "sürücü iptalden 2 sn sonra da bitirmedi, bu yüzden sihirbaz beklemeyi bırakıp "
             "bağlantıyı kapattı: " + kOverMaster);
   h.threads.RunAllHeld();
@@ -502,13 +502,13 @@ TEST(ReasonSecrets, NoPasswordInAnyReasonTipOrReport) {
   EXPECT_NE(h.window().Reason(11).find("(\"***\" var: ad birebir aynı olmalı)"),
             std::string::npos)
       << h.window().Reason(11);
-  EXPECT_EQ(h.window().Reason(13).rfind("oturum açma reddedildi: " + Conn("***", "VELKOR"), 0), 0u)
+  EXPECT_EQ(h.window().Reason(13).rfind("Oturum açma reddedildi: " + Conn("***", "VELKOR"), 0), 0u)
       << h.window().Reason(13);
   EXPECT_NE(h.window().Reason(13).find("Login failed for user '***'."), std::string::npos);
 
   const auto report = ui::CollectReport(h.view, h.window().rows_shown(), h.window().reasons());
   const std::string text = ui::FormatReport(report);
-  EXPECT_NE(text.find("    Neden: oturum açma reddedildi: "), std::string::npos) << text;
+  EXPECT_NE(text.find("    Neden: Oturum açma reddedildi: "), std::string::npos) << text;
   for (const std::string& secret : {sa, app}) {
     for (const auto& [row, reason] : h.window().reasons())
       EXPECT_EQ(reason.find(secret), std::string::npos) << row << ": " << reason;

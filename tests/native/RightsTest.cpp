@@ -249,11 +249,11 @@ TEST(SetupProgram, AskingForElevationIsStartedThroughTheShell) {
        "Kurulum Başarıyla Yapıldı"},
       {"the prompt refused", platform::kErrorElevationRequired,
        {fakes::FailedStart(platform::kErrorCancelled)}, 1,
-       "Kurulum Sırasında Hata Oluştu\r\nkurulum programı yönetici hakları istiyor ve bu izin "
+       "Kurulum Sırasında Hata Oluştu\r\nKurulum programı yönetici hakları istiyor ve bu izin "
        "isteği reddedildi"},
       {"the shell could not start it", platform::kErrorElevationRequired,
        {fakes::FailedStart(5, "Access is denied. (error 5)")}, 1,
-       "Kurulum Sırasında Hata Oluştu\r\nkurulum programı yönetici hakları istiyor, ama bu "
+       "Kurulum Sırasında Hata Oluştu\r\nKurulum programı yönetici hakları istiyor, ama bu "
        "haklarla başlatılamadı: Access is denied. (error 5)"},
       {"missing: not tried again", 2, {}, 0, "Kurulum Sırasında Hata Oluştu"},
   };

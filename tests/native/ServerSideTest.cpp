@@ -284,7 +284,7 @@ INSTANTIATE_TEST_SUITE_P(
                      h.registry.DeleteLeaf(RegRoot::LocalMachine, kInstanceNames);
                    },
                    // The way's cause stays: nothing here says more.
-                   "connection_failed", "sunucu bulunamadı", 0, {"instance_missing"},
+                   "connection_failed", "Sunucu bulunamadı", 0, {"instance_missing"},
                    "VELKOR2010 burada kurulu değil", false},
         ServerCase{"WindowsLoginsOnly", "localhost",
                    [](Harness& h) {
@@ -298,7 +298,7 @@ INSTANTIATE_TEST_SUITE_P(
                    "kullanıcısı hiçbir zaman oturum açamaz.",
                    1, {"windows_logins_only"}, "Yalnızca Windows oturumlarını kabul ediyor"},
         ServerCase{"WrongPasswordInMixedModeStaysARefusedLogin", "localhost",
-                   [](Harness& h) { h.db.accounts.clear(); }, "login_refused", "oturum açma reddedildi", 1,
+                   [](Harness& h) { h.db.accounts.clear(); }, "login_refused", "Oturum açma reddedildi", 1,
                    {}, "ulaşabilir", false},
         ServerCase{"TcpOff", "localhost",
                    [](Harness& h) {
@@ -352,11 +352,11 @@ INSTANTIATE_TEST_SUITE_P(
                      InstanceDown(h, ServiceStatus::Stopped, ServiceStatus::Manual);
                    },
                    // Another host's failure is not this machine's service.
-                   "connection_failed", "sunucu bulunamadı", 0, {"service_stopped"},
+                   "connection_failed", "Sunucu bulunamadı", 0, {"service_stopped"},
                    "ACILIS.INI başka bir makineyi gösteriyor", false},
         ServerCase{"AnotherHost", "OTHERHOST",
                    [](Harness& h) { InstanceDown(h, ServiceStatus::Stopped, ServiceStatus::Manual); },
-                   "connection_failed", "sunucu bulunamadı", -2, {}, "", false}));
+                   "connection_failed", "Sunucu bulunamadı", -2, {}, "", false}));
 
 // ---- The repair: starting the stopped service ---------------------------------
 

@@ -386,39 +386,39 @@ TEST_F(OdbcReasons, EachFailureCauseGivesItsReason) {
   const std::string sa_velkor = "veri kaynağı " + addr + "\\VELKOR2010, kullanıcı sa, veritabanı VELKOR";
   const std::string app_velkor = "veri kaynağı " + addr + "\\VELKOR2010, kullanıcı " +
                                  std::string(kAppLogin) + ", veritabanı VELKOR";
-  const std::string not_asked = "sunucuya sorulmadı: bağlantı açık değildi";
+  const std::string not_asked = "Sunucuya sorulmadı: bağlantı açık değildi";
   const std::string login_failed = "SQLSTATE 42000, yerel hata 18456: [FreeTDS][SQL Server]Login failed for user 'sa'.";
   const std::string no_db = "yerel hata 4060: [FreeTDS][SQL Server]Cannot open database \"VELKOR\"";
   const std::string not_found = "SQLSTATE 08S01, yerel hata 20009: [FreeTDS][SQL Server]Unable to connect: "
                                 "Adaptive Server is unavailable or does not exist";
-  const std::string lookup = "sunucu bulunamadı (örnek arama ya da ağ): ";
+  const std::string lookup = "Sunucu bulunamadı (örnek arama ya da ağ): ";
   const std::vector<std::string> all = {"master", "tempdb", "VELKOR"};
   const ReasonCase cases[] = {
       {"wrong sa password", "", "", all, "VELKOR_TEST_ODD_1", 3,
-       {"oturum açma reddedildi: " + master, not_asked, "oturum açma reddedildi: " + sa_velkor, ""},
+       {"Oturum açma reddedildi: " + master, not_asked, "Oturum açma reddedildi: " + sa_velkor, ""},
        {{login_failed}, {master}, {login_failed}, {}}},
       {"no VELKOR database", "", "", {"master", "tempdb"}, "VELKOR_TEST_SA_PASSWORD", 3,
        {"", "VELKOR, " + master + " bağlantısı üzerinden EXEC sp_databases komutunun listelediği 2 "
             "veritabanı arasında yok",
-        "veritabanı yok ya da erişim reddedildi: " + sa_velkor,
-        "veritabanı yok ya da erişim reddedildi: " + app_velkor},
+        "Veritabanı yok ya da erişim reddedildi: " + sa_velkor,
+        "Veritabanı yok ya da erişim reddedildi: " + app_velkor},
        {{}, {}, {no_db}, {no_db}}},
       {"refused listing", "",
        "listing error 229 The EXECUTE permission was denied on the object 'sp_databases'.\n", all,
        "VELKOR_TEST_SA_PASSWORD", 3,
-       {"", "sunucu listelemeyi reddetti: " + master + " bağlantısı üzerinden EXEC sp_databases", "", ""},
+       {"", "Sunucu listelemeyi reddetti: " + master + " bağlantısı üzerinden EXEC sp_databases", "", ""},
        {{}, {"SQLSTATE 42000, yerel hata 229: [FreeTDS][SQL Server]The EXECUTE permission was denied"},
         {}, {}}},
       {"listing slower than the command time-out", "", "delay_batch_ms 8000\n", all,
        "VELKOR_TEST_SA_PASSWORD", 3,
-       {"", "listeleme zaman aşımına uğradı: 2 sn içinde yanıt gelmedi (komut zaman aşımı), bu "
+       {"", "Listeleme zaman aşımına uğradı: 2 sn içinde yanıt gelmedi (komut zaman aşımı), bu "
             "yüzden iptal edildi: " + master + " bağlantısı üzerinden EXEC sp_databases", "", ""},
        // The driver's own timer and our cancel at the command time-out race:
        // either may be the one the driver reports.
        {{}, {"SQLSTATE HYT00, yerel hata 0: [FreeTDS][SQL Server]Timeout expired||"
              "SQLSTATE HY008, yerel hata 0: [FreeTDS][SQL Server]Operation was cancelled"}, {}, {}}},
       {"login never answered", "", "never_answer_login yes\n", all, "VELKOR_TEST_SA_PASSWORD", 3,
-       {"zaman aşımı: " + master, not_asked, "zaman aşımı: " + sa_velkor, "zaman aşımı: " + app_velkor},
+       {"Zaman aşımı: " + master, not_asked, "Zaman aşımı: " + sa_velkor, "Zaman aşımı: " + app_velkor},
        {{"SQLSTATE HYT00, yerel hata 0: [FreeTDS][SQL Server]Timeout expired"}, {}, {}, {}}},
       {"SQL Server Browser stopped", Env("VELKOR_TEST_NO_BROWSER"), "", all,
        "VELKOR_TEST_SA_PASSWORD", 20,
@@ -432,8 +432,8 @@ TEST_F(OdbcReasons, EachFailureCauseGivesItsReason) {
       // A connection time-out shorter than the lookup: our own deadline ends it.
       {"nothing listening within a short time-out", Env("VELKOR_TEST_SILENT"), "", all,
        "VELKOR_TEST_SA_PASSWORD", 3,
-       {"zaman aşımı: sürücü, bağlantı başladıktan 5 sn sonra hâlâ yanıt vermemişti", not_asked,
-        "zaman aşımı: ", "zaman aşımı: "},
+       {"Zaman aşımı: sürücü, bağlantı başladıktan 5 sn sonra hâlâ yanıt vermemişti", not_asked,
+        "Zaman aşımı: ", "Zaman aşımı: "},
        {{"bu yüzden sihirbaz beklemeyi bıraktı; veri kaynağı " + Env("VELKOR_TEST_SILENT") + "\\VELKOR2010"},
         {}, {}, {}}},
   };
