@@ -12,6 +12,7 @@
 #include "platform/AppError.h"
 #include "platform/ConnectionString.h"
 #include "platform/DbError.h"
+#include "profile/Messages.h"
 #include "profile/Text.h"
 
 namespace velkor::platform::odbc {
@@ -86,13 +87,13 @@ std::vector<DbDiagnostic> Records(SQLSMALLINT type, SQLHANDLE handle, const std:
 }
 
 // The records' messages, one a line.
-std::string Diagnostics(SQLSMALLINT type, SQLHANDLE handle, const char* fallback) {
-  return DbError(DbCall::Statement, Records(type, handle, ""), fallback).what();
+std::string Diagnostics(SQLSMALLINT type, SQLHANDLE handle, profile::Msg fallback) {
+  return DbError(DbCall::Statement, Records(type, handle, ""), profile::Say(fallback)).what();
 }
 
-[[noreturn]] void Fail(SQLSMALLINT type, SQLHANDLE handle, const char* fallback,
+[[noreturn]] void Fail(SQLSMALLINT type, SQLHANDLE handle, profile::Msg fallback,
                        const std::string& secret = "") {
-  throw DbError(DbCall::Statement, Records(type, handle, secret), fallback);
+  throw DbError(DbCall::Statement, Records(type, handle, secret), profile::Say(fallback));
 }
 
 // The password of a connection string in the product's form.
@@ -117,7 +118,7 @@ std::string ReadColumn(SQLHSTMT stmt, SQLUSMALLINT column) {
     SQLLEN indicator = 0;
     const SQLRETURN rc = SQLGetData(stmt, column, SQL_C_WCHAR, buffer, sizeof buffer, &indicator);
     if (rc == SQL_NO_DATA) break;
-    if (!SQL_SUCCEEDED(rc)) Fail(SQL_HANDLE_STMT, stmt, "The column could not be read.");
+    if (!SQL_SUCCEEDED(rc)) Fail(SQL_HANDLE_STMT, stmt, profile::Msg::OdbcColumnUnreadable);
     if (indicator == SQL_NULL_DATA) return "";
     const std::size_t room = sizeof buffer / sizeof buffer[0] - 1;  // one for the terminator
     std::size_t got = room;
@@ -146,7 +147,7 @@ class OdbcRowSet : public RowSet {
       columns_.clear();
       return false;
     }
-    if (!SQL_SUCCEEDED(rc)) Fail(SQL_HANDLE_STMT, statement_->handle, "The row could not be read.");
+    if (!SQL_SUCCEEDED(rc)) Fail(SQL_HANDLE_STMT, statement_->handle, profile::Msg::OdbcRowUnreadable);
     // Every column in order: drivers need not allow going back to an earlier one.
     for (std::size_t i = 0; i < columns_.size(); ++i)
       values_.push_back(ReadColumn(statement_->handle, static_cast<SQLUSMALLINT>(i + 1)));
@@ -175,7 +176,7 @@ std::vector<std::string> ColumnNames(SQLHSTMT stmt, SQLSMALLINT count) {
     const SQLRETURN rc = SQLDescribeColW(stmt, static_cast<SQLUSMALLINT>(i), name,
                                          static_cast<SQLSMALLINT>(sizeof name / sizeof name[0]),
                                          &length, &type, &size, &digits, &nullable);
-    if (!SQL_SUCCEEDED(rc)) Fail(SQL_HANDLE_STMT, stmt, "The columns could not be described.");
+    if (!SQL_SUCCEEDED(rc)) Fail(SQL_HANDLE_STMT, stmt, profile::Msg::OdbcColumnsUndescribed);
     const auto used = std::min<std::size_t>(static_cast<std::size_t>(std::max<SQLSMALLINT>(length, 0)),
                                             sizeof name / sizeof name[0] - 1);
     names.push_back(FromSql(name, used));
@@ -205,11 +206,11 @@ void* OdbcEnvironment::Handle() {
   if (env_) return env_;
   SQLHENV env = SQL_NULL_HENV;
   if (!SQL_SUCCEEDED(SQLAllocHandle(SQL_HANDLE_ENV, SQL_NULL_HANDLE, &env)))
-    throw AppError("The ODBC environment could not be created.");
+    throw AppError(profile::Say(profile::Msg::OdbcEnvironmentNotCreated));
   if (!SQL_SUCCEEDED(SQLSetEnvAttr(env, SQL_ATTR_ODBC_VERSION,
                                    reinterpret_cast<SQLPOINTER>(SQL_OV_ODBC3), 0))) {
     const std::string message =
-        Diagnostics(SQL_HANDLE_ENV, env, "The ODBC environment could not be set up.");
+        Diagnostics(SQL_HANDLE_ENV, env, profile::Msg::OdbcEnvironmentNotSetUp);
     SQLFreeHandle(SQL_HANDLE_ENV, env);
     throw AppError(message);
   }
@@ -247,9 +248,9 @@ void OdbcConnection::Open() {
   const std::string password = PasswordOf(text_);
   if (!SQL_SUCCEEDED(SQLAllocHandle(SQL_HANDLE_DBC, env, &dbc)))
     throw DbError(DbCall::Open, Records(SQL_HANDLE_ENV, env, password),
-                  "The ODBC connection could not be created.");
-  const auto fail = [&](const char* fallback) {
-    DbError error(DbCall::Open, Records(SQL_HANDLE_DBC, dbc, password), fallback);
+                  profile::Say(profile::Msg::OdbcConnectionNotCreated));
+  const auto fail = [&](profile::Msg fallback) {
+    DbError error(DbCall::Open, Records(SQL_HANDLE_DBC, dbc, password), profile::Say(fallback));
     SQLFreeHandle(SQL_HANDLE_DBC, dbc);
     throw error;
   };
@@ -257,11 +258,11 @@ void OdbcConnection::Open() {
           dbc, SQL_ATTR_LOGIN_TIMEOUT,
           reinterpret_cast<SQLPOINTER>(static_cast<SQLULEN>(std::max(connect_seconds_, 0))),
           SQL_IS_UINTEGER)))
-    fail("The connection time-out could not be set.");
+    fail(profile::Msg::OdbcConnectTimeoutNotSet);
   std::basic_string<SQLWCHAR> odbc = ToSql(OdbcConnectionString(ParseConnectionString(text_)));
   const SQLRETURN rc =
       SQLDriverConnectW(dbc, nullptr, &odbc[0], SQL_NTS, nullptr, 0, nullptr, SQL_DRIVER_NOPROMPT);
-  if (!SQL_SUCCEEDED(rc)) fail("The connection could not be opened.");
+  if (!SQL_SUCCEEDED(rc)) fail(profile::Msg::OdbcConnectionNotOpened);
   dbc_ = dbc;
 }
 
@@ -278,7 +279,7 @@ void OdbcConnection::Close() {
   dbc_ = nullptr;
   std::string error;
   if (!SQL_SUCCEEDED(SQLDisconnect(dbc)))
-    error = Diagnostics(SQL_HANDLE_DBC, dbc, "The connection could not be closed.");
+    error = Diagnostics(SQL_HANDLE_DBC, dbc, profile::Msg::OdbcConnectionNotClosed);
   SQLFreeHandle(SQL_HANDLE_DBC, dbc);
   if (!error.empty()) throw AppError(error);
 }
@@ -287,13 +288,13 @@ void* OdbcConnection::AllocStatement() {
   if (!IsOpen()) throw AppError(kClosed);
   SQLHSTMT stmt = SQL_NULL_HSTMT;
   if (!SQL_SUCCEEDED(SQLAllocHandle(SQL_HANDLE_STMT, static_cast<SQLHDBC>(dbc_), &stmt)))
-    Fail(SQL_HANDLE_DBC, static_cast<SQLHDBC>(dbc_), "The statement could not be created.");
+    Fail(SQL_HANDLE_DBC, static_cast<SQLHDBC>(dbc_), profile::Msg::OdbcStatementNotCreated);
   if (!SQL_SUCCEEDED(SQLSetStmtAttrW(
           stmt, SQL_ATTR_QUERY_TIMEOUT,
           reinterpret_cast<SQLPOINTER>(static_cast<SQLULEN>(std::max(command_seconds_, 0))),
           SQL_IS_UINTEGER))) {
     const std::string message =
-        Diagnostics(SQL_HANDLE_STMT, stmt, "The command time-out could not be set.");
+        Diagnostics(SQL_HANDLE_STMT, stmt, profile::Msg::OdbcCommandTimeoutNotSet);
     SQLFreeHandle(SQL_HANDLE_STMT, stmt);
     throw AppError(message);
   }
@@ -314,16 +315,16 @@ std::unique_ptr<RowSet> OdbcConnection::Query(const std::string& sql) {
   std::basic_string<SQLWCHAR> text = ToSql(sql);
   SQLRETURN rc = SQLExecDirectW(stmt, &text[0], SQL_NTS);
   if (!SQL_SUCCEEDED(rc) && rc != SQL_NO_DATA)
-    Fail(SQL_HANDLE_STMT, stmt, "The query could not be run.", PasswordOf(text_));
+    Fail(SQL_HANDLE_STMT, stmt, profile::Msg::OdbcQueryNotRun, PasswordOf(text_));
   // The rows are those of the first result that has columns; counts of
   // statements before it are passed over.
   SQLSMALLINT columns = 0;
   while (rc != SQL_NO_DATA) {
     if (!SQL_SUCCEEDED(SQLNumResultCols(stmt, &columns)))
-      Fail(SQL_HANDLE_STMT, stmt, "The query result could not be read.");
+      Fail(SQL_HANDLE_STMT, stmt, profile::Msg::OdbcQueryResultUnreadable);
     if (columns > 0) break;
     rc = SQLMoreResults(stmt);
-    if (rc != SQL_NO_DATA && !SQL_SUCCEEDED(rc)) Fail(SQL_HANDLE_STMT, stmt, "The query result could not be read.");
+    if (rc != SQL_NO_DATA && !SQL_SUCCEEDED(rc)) Fail(SQL_HANDLE_STMT, stmt, profile::Msg::OdbcQueryResultUnreadable);
   }
   return std::make_unique<OdbcRowSet>(statement, ColumnNames(stmt, columns));
 }
@@ -335,7 +336,7 @@ void OdbcConnection::Execute(const std::string& sql) {
   SQLRETURN rc = SQLExecDirectW(statement.handle, &text[0], SQL_NTS);
   while (rc != SQL_NO_DATA) {
     if (!SQL_SUCCEEDED(rc))
-      Fail(SQL_HANDLE_STMT, statement.handle, "The statement failed.", PasswordOf(text_));
+      Fail(SQL_HANDLE_STMT, statement.handle, profile::Msg::OdbcStatementFailed, PasswordOf(text_));
     rc = SQLMoreResults(statement.handle);
   }
 }
