@@ -44,6 +44,31 @@ def schema_problems(doc):
     return [e.message for e in jsonschema.Draft202012Validator(local).iter_errors(doc)]
 
 
+# A bare machine's reasons in each language (bare: Turkish, bare_en: English).
+ZUV = "HKEY_LOCAL_MACHINE\\SOFTWARE\\Microsoft\\Windows\\CurrentVersion\\App Management\\ARPCache\\ZUV"
+BARE = {
+    "bare": {
+        "row 1": ZUV + " kayıt defteri anahtarı yok",
+        "row 8": "C:\\Sihirbaz\\ACILIS.INI ayar dosyası yok",
+        "row 10 starts": "SQL Server sunucusunun adı yazılı değil. Sunucunun adını, sihirbazın "
+                         "yanındaki ACILIS.INI dosyasının [BAGLANTI_STRINGI] bölümüne SERVER= "
+                         "olarak yazın. Ağ hatası: veri kaynağı \\VELKOR2010, kullanıcı sa, "
+                         "veritabanı master; sürücü: ",
+        "row 10 holds": "yerel hata 20013: [FreeTDS][SQL Server]Unknown host machine name.",
+        "row 10 ends": "(sunucu adı yok: C:\\Sihirbaz\\ACILIS.INI ayar dosyası yok)",
+    },
+    "bare_en": {
+        "row 1": "registry key " + ZUV + " is absent",
+        "row 8": "settings file C:\\Sihirbaz\\ACILIS.INI is absent",
+        "row 10 starts": "No SQL Server host is named. Write the server's name as SERVER= in "
+                         "section [BAGLANTI_STRINGI] of ACILIS.INI beside the wizard. network "
+                         "failure: data source \\VELKOR2010, login sa, database master; driver: ",
+        "row 10 holds": "native error 20013: [FreeTDS][SQL Server]Unknown host machine name.",
+        "row 10 ends": "(no server name: settings file C:\\Sihirbaz\\ACILIS.INI is absent)",
+    },
+}
+
+
 def main():
     path, exit_path, kind = sys.argv[1:4]
     text_path = sys.argv[4] if len(sys.argv) > 4 else None
@@ -84,37 +109,20 @@ def main():
     causes = {r["number"]: r["cause"] for r in rows}
     info = ["info" if n == 4 else None for n in range(1, 14)]
 
-    if kind == "bare":
+    if kind in BARE:
+        # The same machine in either language: the words change, nothing else.
+        words = BARE[kind]
         check("outcomes", [i or "fail" for i in info], outcomes)
         check("exit code", 0x1FF7, doc["exit_code"])
         check("error", None, doc["error"])
         check("row 1 text", "Bulunamadı", texts[0])
-        check("row 1 reason", "HKEY_LOCAL_MACHINE\\SOFTWARE\\Microsoft\\Windows\\"
-              "CurrentVersion\\App Management\\ARPCache\\ZUV kayıt defteri anahtarı yok", reasons[1])
-        check("row 8 reason", "C:\\Sihirbaz\\ACILIS.INI ayar dosyası yok", reasons[8])
+        check("row 1 reason", words["row 1"], reasons[1])
+        check("row 8 reason", words["row 8"], reasons[8])
         # No host: what to do first, then what FreeTDS said of the host "" (20013).
         check("rows 10 to 13 cause", ["no_server_name"] * 4, [causes[n] for n in range(10, 14)])
-        check("row 10 reason", True, reasons[10].startswith(
-            "SQL Server sunucusunun adı yazılı değil. Sunucunun adını, sihirbazın yanındaki "
-            "ACILIS.INI dosyasının [BAGLANTI_STRINGI] bölümüne SERVER= olarak yazın. ağ hatası: "
-            "veri kaynağı \\VELKOR2010, kullanıcı sa, veritabanı master; sürücü: ")
-            and "yerel hata 20013: [FreeTDS][SQL Server]Unknown host machine name." in reasons[10]
-            and reasons[10].endswith("(sunucu adı yok: C:\\Sihirbaz\\ACILIS.INI ayar dosyası yok)"))
-    elif kind == "bare_en":
-        # The same machine in English: the words change, nothing else.
-        check("outcomes", [i or "fail" for i in info], outcomes)
-        check("exit code", 0x1FF7, doc["exit_code"])
-        check("row 1 reason", "registry key HKEY_LOCAL_MACHINE\\SOFTWARE\\Microsoft\\Windows\\"
-              "CurrentVersion\\App Management\\ARPCache\\ZUV is absent", reasons[1])
-        check("row 8 reason", "settings file C:\\Sihirbaz\\ACILIS.INI is absent", reasons[8])
-        check("rows 10 to 13 cause", ["no_server_name"] * 4, [causes[n] for n in range(10, 14)])
-        check("row 10 reason", True, reasons[10].startswith(
-            "No SQL Server host is named. Write the server's name as SERVER= in section "
-            "[BAGLANTI_STRINGI] of ACILIS.INI beside the wizard. network failure: data source "
-            "\\VELKOR2010, login sa, database master; driver: ")
-            and "native error 20013: [FreeTDS][SQL Server]Unknown host machine name." in reasons[10]
-            and reasons[10].endswith(
-                "(no server name: settings file C:\\Sihirbaz\\ACILIS.INI is absent)"))
+        check("row 10 reason", True, reasons[10].startswith(words["row 10 starts"])
+              and words["row 10 holds"] in reasons[10]
+              and reasons[10].endswith(words["row 10 ends"]))
     elif kind == "connected":
         check("outcomes", [i or "pass" for i in info], outcomes)
         check("exit code", 0, doc["exit_code"])
