@@ -15,6 +15,7 @@
 #include "fakes/FakeNetwork.h"
 #include "fakes/FakeSystem.h"
 #include "platform/win32/Wide.h"
+#include "platform/win32/Win32Files.h"
 #include "platform/win32/Win32Machine.h"
 #include "platform/win32/Win32ProcessLauncher.h"
 #include "platform/win32/Win32Registry.h"
@@ -444,6 +445,44 @@ TEST(MachineFacts, TheSystemAnswersEachQuestion) {
   EXPECT_EQ(machine.VersionOf(Narrow(plain)).kind, platform::FileVersionLook::Unreadable);
   DeleteFileW(plain.c_str());
   EXPECT_EQ(machine.VersionOf(Narrow(plain)).kind, platform::FileVersionLook::Absent);
+}
+
+// A file's head and write time through one opening, as the summary log is
+// read; the clock in the same unit as the file system's times.
+TEST(FileHead, BytesCutAtTheLimitAndTheWriteTimeAsTheSystemKeepsIt) {
+  wchar_t temp[MAX_PATH + 1];
+  GetTempPathW(MAX_PATH + 1, temp);
+  const std::wstring path = std::wstring(temp) + L"velkor_head \u015f.txt";
+  WriteText(path, "0123456789");
+  // A write time of its own, and the file held open for writing meanwhile,
+  // as a setup still writing its log would.
+  const HANDLE writer = CreateFileW(path.c_str(), GENERIC_WRITE, FILE_SHARE_READ | FILE_SHARE_WRITE,
+                                    nullptr, OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr);
+  ASSERT_NE(writer, INVALID_HANDLE_VALUE);
+  FILETIME when{0x12345678u, 0x01D9ABCDu};
+  ASSERT_TRUE(SetFileTime(writer, nullptr, nullptr, &when));
+  platform::win32::Win32Files files;
+  const auto head = files.ReadHead(Narrow(path), 4);
+  CloseHandle(writer);
+  ASSERT_TRUE(head.has_value());
+  EXPECT_EQ(head->bytes, "0123");
+  EXPECT_TRUE(head->cut);
+  EXPECT_EQ(head->written, 0x01D9ABCD12345678ull);
+  const auto whole = files.ReadHead(Narrow(path), 10);
+  ASSERT_TRUE(whole.has_value());
+  EXPECT_EQ(whole->bytes, "0123456789");
+  EXPECT_FALSE(whole->cut);
+  DeleteFileW(path.c_str());
+  EXPECT_FALSE(files.ReadHead(Narrow(path), 10).has_value());
+
+  platform::win32::Win32Threads threads;
+  FILETIME now;
+  GetSystemTimeAsFileTime(&now);
+  const std::uint64_t system = (std::uint64_t{now.dwHighDateTime} << 32) | now.dwLowDateTime;
+  const std::uint64_t clock = platform::FileTimeOf(threads.UtcNow());
+  // The clock to the second, never after the system's time.
+  EXPECT_LE(clock, system + 10000000ull);
+  EXPECT_GE(clock + 20000000ull, system);
 }
 
 }  // namespace
