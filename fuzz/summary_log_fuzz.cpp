@@ -22,9 +22,9 @@ void Check(const velkor::setup::SummaryLog& log) {
   using namespace velkor::setup;
   if (log.blocks.size() > kMostBlocks) __builtin_trap();
   for (const auto& block : log.blocks) {
-    for (const std::string* field : {&block.machine, &block.product, &block.product_version,
-                                     &block.outcome, &block.log_file, &block.last_action,
-                                     &block.error_text, &block.error_number}) {
+    for (const std::string* field :
+         {&block.machine, &block.product, &block.product_version, &block.outcome, &block.log_file,
+          &block.last_action, &block.error_text, &block.error_number}) {
       if (field->size() > kLongestField) __builtin_trap();
       if (field->find_first_of("\r\n") != std::string::npos) __builtin_trap();
       if (!velkor::profile::IsValidUtf8(velkor::profile::VisibleText(*field))) __builtin_trap();

@@ -16,8 +16,8 @@ using FileTime = std::uint64_t;
 
 // The start of a file and when it was last written.
 struct FileHead {
-  std::string bytes;   // at most the limit asked for
-  bool cut = false;    // the file holds more than that
+  std::string bytes;  // at most the limit asked for
+  bool cut = false;   // the file holds more than that
   FileTime written = 0;
 };
 

@@ -13,7 +13,8 @@ std::uint64_t FileTimeOf(const UtcTime& time) {
   const long long year_of_era = y - era * 400;
   const long long m = time.month + (time.month > 2 ? -3 : 9);
   const long long day_of_year = (153 * m + 2) / 5 + time.day - 1;
-  const long long day_of_era = year_of_era * 365 + year_of_era / 4 - year_of_era / 100 + day_of_year;
+  const long long day_of_era =
+      year_of_era * 365 + year_of_era / 4 - year_of_era / 100 + day_of_year;
   const long long days_since_1970 = era * 146097 + day_of_era - 719468;
   const long long days_since_1601 = days_since_1970 + 134774;
   if (days_since_1601 < 0) return 0;

@@ -13,9 +13,9 @@ namespace velkor::setup {
 
 enum class PasswordWeakness {
   Empty,
-  ReservedWord,       // "password", "admin", "administrator", "sa", "sysadmin"
-  TooShort,           // fewer than six characters
-  FewKinds,           // fewer than three of the four kinds
+  ReservedWord,  // "password", "admin", "administrator", "sa", "sysadmin"
+  TooShort,      // fewer than six characters
+  FewKinds,      // fewer than three of the four kinds
   HoldsComputerName,
   HoldsUserName,
 };

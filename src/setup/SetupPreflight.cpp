@@ -46,7 +46,8 @@ void LookAtSetupProgram(platform::Platform& platform, const std::string& exe_dir
   const std::string program = exe_dir + kInstallerRel;
   const platform::PathLook look = platform.files.LookAt(program);
   switch (look.kind) {
-    case platform::PathLook::File: break;
+    case platform::PathLook::File:
+      break;
     case platform::PathLook::Absent:
       findings.Add("setup_missing", Severity::Blocks, Say(Msg::SetupProgramMissing, program));
       break;
@@ -107,11 +108,14 @@ void LookAtWindows(platform::Platform& platform, Findings& findings) {
   // 5.2: Server 2003 needs its first service pack; XP Professional x64
   // (a workstation) was built on it.
   if (!too_old && version == std::make_pair(5u, 2u)) too_old = !workstation && service_pack < 1;
-  if (too_old) return findings.Add("windows_too_old", Severity::Blocks, Say(Msg::WindowsTooOld, text));
+  if (too_old)
+    return findings.Add("windows_too_old", Severity::Blocks, Say(Msg::WindowsTooOld, text));
   if (version >= std::make_pair(6u, 2u))
-    return findings.Add("windows_unsupported", Severity::MayFail, Say(Msg::WindowsUnsupported, text));
+    return findings.Add("windows_unsupported", Severity::MayFail,
+                        Say(Msg::WindowsUnsupported, text));
   if (version >= std::make_pair(6u, 0u))
-    findings.Add("windows_compatibility", Severity::Note, Say(Msg::WindowsCompatibilityWarning, text));
+    findings.Add("windows_compatibility", Severity::Note,
+                 Say(Msg::WindowsCompatibilityWarning, text));
 }
 
 void LookAtDotNet(platform::Platform& platform, Findings& findings) {
@@ -124,7 +128,8 @@ void LookAtDotNet(platform::Platform& platform, Findings& findings) {
   }
   const std::string key_text = kMachineRoot + kDotNet2Key;
   if (!refused.empty())
-    return findings.Add("dotnet_unknown", Severity::Note, Say(Msg::DotNet2Unknown, key_text, refused));
+    return findings.Add("dotnet_unknown", Severity::Note,
+                        Say(Msg::DotNet2Unknown, key_text, refused));
   findings.Add("dotnet_missing", Severity::Blocks, Say(Msg::DotNet2Missing, key_text));
 }
 
@@ -177,7 +182,8 @@ void LookForRestart(platform::Platform& platform, Findings& findings) {
     break;
   }
   if (!seen.empty())
-    findings.Add("restart_pending", Severity::MayFail, Say(Msg::RestartPending, profile::ListOf(seen)));
+    findings.Add("restart_pending", Severity::MayFail,
+                 Say(Msg::RestartPending, profile::ListOf(seen)));
 }
 
 void LookAtPassword(platform::Platform& platform, const std::string& sa_password,
@@ -187,18 +193,29 @@ void LookAtPassword(platform::Platform& platform, const std::string& sa_password
   std::vector<std::string> why;
   for (PasswordWeakness weakness : WeaknessesOf(sa_password, user, computer)) {
     switch (weakness) {
-      case PasswordWeakness::Empty: why.push_back(Say(Msg::PasswordIsEmpty)); break;
-      case PasswordWeakness::ReservedWord: why.push_back(Say(Msg::PasswordIsReservedWord)); break;
-      case PasswordWeakness::TooShort: why.push_back(Say(Msg::PasswordIsShort)); break;
-      case PasswordWeakness::FewKinds: why.push_back(Say(Msg::PasswordHasFewKinds)); break;
+      case PasswordWeakness::Empty:
+        why.push_back(Say(Msg::PasswordIsEmpty));
+        break;
+      case PasswordWeakness::ReservedWord:
+        why.push_back(Say(Msg::PasswordIsReservedWord));
+        break;
+      case PasswordWeakness::TooShort:
+        why.push_back(Say(Msg::PasswordIsShort));
+        break;
+      case PasswordWeakness::FewKinds:
+        why.push_back(Say(Msg::PasswordHasFewKinds));
+        break;
       case PasswordWeakness::HoldsComputerName:
         why.push_back(Say(Msg::PasswordHoldsComputerName));
         break;
-      case PasswordWeakness::HoldsUserName: why.push_back(Say(Msg::PasswordHoldsUserName)); break;
+      case PasswordWeakness::HoldsUserName:
+        why.push_back(Say(Msg::PasswordHoldsUserName));
+        break;
     }
   }
   if (!why.empty())
-    findings.Add("password_weak", Severity::MayFail, Say(Msg::SaPasswordWeak, profile::ListOf(why)));
+    findings.Add("password_weak", Severity::MayFail,
+                 Say(Msg::SaPasswordWeak, profile::ListOf(why)));
 }
 
 void LookAtSpaceAndMemory(platform::MachineFacts& machine, Findings& findings) {
@@ -211,7 +228,8 @@ void LookAtSpaceAndMemory(platform::MachineFacts& machine, Findings& findings) {
     findings.Add("disk_space_low", Severity::MayFail,
                  Say(Msg::DiskSpaceLow, drive, *free / kMb, kSetupDiskMb));
   if (const auto memory = machine.MemoryBytes(); memory && *memory < kSetupMemoryMb * kMb)
-    findings.Add("memory_low", Severity::MayFail, Say(Msg::MemoryLow, *memory / kMb, kSetupMemoryMb));
+    findings.Add("memory_low", Severity::MayFail,
+                 Say(Msg::MemoryLow, *memory / kMb, kSetupMemoryMb));
 }
 
 }  // namespace

@@ -56,10 +56,10 @@ std::vector<PreflightFinding> OfSeverity(const std::vector<PreflightFinding>& fi
 // names each place it was seen or, when not there, each one it was missing
 // from.
 struct InstancePresence {
-  bool registered = false;  // Instance Names\SQL lists it
-  bool service = false;     // MSSQL$VELKOR2010 exists
+  bool registered = false;     // Instance Names\SQL lists it
+  bool service = false;        // MSSQL$VELKOR2010 exists
   bool service_known = false;  // the service list could be asked
-  std::string names_key;    // the key looked at, as text
+  std::string names_key;       // the key looked at, as text
 };
 InstancePresence LookForInstance(platform::Platform& platform);
 

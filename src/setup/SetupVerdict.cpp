@@ -49,9 +49,9 @@ std::string AdviceFor(int code, const std::optional<SummaryBlock>& failed) {
 }
 
 SummaryBlock WithoutSecrets(SummaryBlock block, const std::vector<std::string>& secrets) {
-  for (std::string* field : {&block.machine, &block.product, &block.product_version,
-                             &block.outcome, &block.log_file, &block.last_action,
-                             &block.error_text, &block.error_number})
+  for (std::string* field :
+       {&block.machine, &block.product, &block.product_version, &block.outcome, &block.log_file,
+        &block.last_action, &block.error_text, &block.error_number})
     *field = profile::WithoutSecrets(*field, secrets);
   return block;
 }
@@ -72,7 +72,8 @@ LogsBefore LookAtLogsBefore(platform::Platform& platform) {
   before.paths = SummaryLogPaths(platform.registry);
   for (const auto& path : before.paths) {
     const auto head = platform.files.ReadHead(path, 0);
-    before.written.push_back(head ? std::optional<platform::FileTime>(head->written) : std::nullopt);
+    before.written.push_back(head ? std::optional<platform::FileTime>(head->written)
+                                  : std::nullopt);
   }
   before.started = platform::FileTimeOf(platform.threads.UtcNow());
   return before;
@@ -87,9 +88,9 @@ ThisRunsLog FindThisRunsLog(platform::FileSystem& files, const LogsBefore& befor
     if (!head) continue;
     // Written during this run: not before the clock read at its start
     // (within the file system's grain), and not the file that stood there.
-    const bool this_run = head->written + kFileTimeSlack >= before.started &&
-                          !(i < before.written.size() && before.written[i] &&
-                            *before.written[i] == head->written);
+    const bool this_run =
+        head->written + kFileTimeSlack >= before.started &&
+        !(i < before.written.size() && before.written[i] && *before.written[i] == head->written);
     if (!this_run) {
       if (older.empty()) older = before.paths[i];
       continue;
@@ -101,9 +102,9 @@ ThisRunsLog FindThisRunsLog(platform::FileSystem& files, const LogsBefore& befor
   }
   if (newest) {
     found.kind = ThisRunsLog::Written;
-    found.log = ReadSummaryLog(newest->bytes,
-                               [&files](const std::string& bytes) { return files.AnsiToUtf8(bytes); },
-                               newest->cut);
+    found.log = ReadSummaryLog(
+        newest->bytes, [&files](const std::string& bytes) { return files.AnsiToUtf8(bytes); },
+        newest->cut);
     return found;
   }
   found.kind = older.empty() ? ThisRunsLog::Absent : ThisRunsLog::Older;
@@ -117,21 +118,36 @@ bool NeedsRestart(int code) { return code == 3010 || code == 1641; }
 
 std::string ExitMeaning(int code) {
   switch (code) {
-    case 1602: return Say(Msg::ExitUserCancelled);
-    case 1603: return Say(Msg::ExitFatalError);
-    case 1618: return Say(Msg::ExitAnotherInstall);
-    case 1619: return Say(Msg::ExitPackageNotOpened);
-    case 1622: return Say(Msg::ExitLogNotOpened);
-    case 1625: return Say(Msg::ExitPolicy);
-    case 1633: return Say(Msg::ExitPlatform);
-    case 1638: return Say(Msg::ExitOtherVersion);
-    case 1641: return Say(Msg::ExitRestartStarted);
-    case 1706: return Say(Msg::ExitNoSource);
-    case 28062: return Say(Msg::ExitCompressedFolder);
-    case 29503: return Say(Msg::ExitServiceNotStarted);
-    case 29552: return Say(Msg::ExitWeakPassword);
-    case -1: return Say(Msg::ExitMinusOne);
-    default: return {};
+    case 1602:
+      return Say(Msg::ExitUserCancelled);
+    case 1603:
+      return Say(Msg::ExitFatalError);
+    case 1618:
+      return Say(Msg::ExitAnotherInstall);
+    case 1619:
+      return Say(Msg::ExitPackageNotOpened);
+    case 1622:
+      return Say(Msg::ExitLogNotOpened);
+    case 1625:
+      return Say(Msg::ExitPolicy);
+    case 1633:
+      return Say(Msg::ExitPlatform);
+    case 1638:
+      return Say(Msg::ExitOtherVersion);
+    case 1641:
+      return Say(Msg::ExitRestartStarted);
+    case 1706:
+      return Say(Msg::ExitNoSource);
+    case 28062:
+      return Say(Msg::ExitCompressedFolder);
+    case 29503:
+      return Say(Msg::ExitServiceNotStarted);
+    case 29552:
+      return Say(Msg::ExitWeakPassword);
+    case -1:
+      return Say(Msg::ExitMinusOne);
+    default:
+      return {};
   }
 }
 
@@ -142,11 +158,11 @@ SetupVerdict JudgeSetup(platform::Platform& platform, const Installation& run,
   if (!run.started) return verdict;
   verdict.exit_meaning = ExitMeaning(run.exit_code);
   verdict.instance = LookForInstance(platform);
-  const bool there = verdict.instance.registered &&
-                     (verdict.instance.service || !verdict.instance.service_known);
+  const bool there =
+      verdict.instance.registered && (verdict.instance.service || !verdict.instance.service_known);
   if (IsSuccessCode(run.exit_code) && there) {
-    verdict.kind = NeedsRestart(run.exit_code) ? SetupVerdict::InstalledNeedsRestart
-                                               : SetupVerdict::Installed;
+    verdict.kind =
+        NeedsRestart(run.exit_code) ? SetupVerdict::InstalledNeedsRestart : SetupVerdict::Installed;
     return verdict;
   }
   verdict.kind = IsSuccessCode(run.exit_code) ? SetupVerdict::NotInstalled : SetupVerdict::Failed;

@@ -41,9 +41,9 @@ inline constexpr std::size_t kSummaryLogLimit = 1u << 20;
 // The summary log of this run, when the setup wrote one.
 struct ThisRunsLog {
   enum Kind {
-    Written,     // `log` read from `path`
-    Older,       // `path` is there, but was written before this run
-    Absent,      // `path` is not there (or could not be read)
+    Written,  // `log` read from `path`
+    Older,    // `path` is there, but was written before this run
+    Absent,   // `path` is not there (or could not be read)
   } kind = Absent;
   std::string path;
   SummaryLog log;
@@ -52,18 +52,18 @@ ThisRunsLog FindThisRunsLog(platform::FileSystem& files, const LogsBefore& befor
 
 struct SetupVerdict {
   enum Kind {
-    Installed,               // ended with success and VELKOR2010 is there
-    InstalledNeedsRestart,   // the same, and Windows must be restarted
-    NotInstalled,            // ended with success, but VELKOR2010 is not there
-    Failed,                  // ended with a failure code
-    NotStarted,              // the setup program did not run
+    Installed,              // ended with success and VELKOR2010 is there
+    InstalledNeedsRestart,  // the same, and Windows must be restarted
+    NotInstalled,           // ended with success, but VELKOR2010 is not there
+    Failed,                 // ended with a failure code
+    NotStarted,             // the setup program did not run
   } kind = NotStarted;
   Installation run;
-  std::string exit_meaning;  // what the exit code means; empty when not known
+  std::string exit_meaning;   // what the exit code means; empty when not known
   InstancePresence instance;  // looked at after the setup ended
   ThisRunsLog log;
   std::optional<SummaryBlock> failed_product;  // from this run's log
-  std::string advice;        // what to do, for a cause seen in the field; may be empty
+  std::string advice;  // what to do, for a cause seen in the field; may be empty
 };
 
 // What exit code `code` of the setup means, in the process's language

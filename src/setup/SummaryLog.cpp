@@ -18,7 +18,8 @@ std::u16string Units(const std::string& bytes, std::size_t from, bool little_end
   for (std::size_t at = from; at + 1 < bytes.size(); at += 2) {
     const auto first = static_cast<unsigned char>(bytes[at]);
     const auto second = static_cast<unsigned char>(bytes[at + 1]);
-    units.push_back(static_cast<char16_t>(little_endian ? first | second << 8 : second | first << 8));
+    units.push_back(
+        static_cast<char16_t>(little_endian ? first | second << 8 : second | first << 8));
   }
   return units;
 }
@@ -89,7 +90,18 @@ std::string KeyOf(const std::string& raw) {
   return key;
 }
 
-enum class Field { None, Machine, Product, Version, Outcome, LogFile, LastAction, ErrorText, ErrorNumber, ExitCode };
+enum class Field {
+  None,
+  Machine,
+  Product,
+  Version,
+  Outcome,
+  LogFile,
+  LastAction,
+  ErrorText,
+  ErrorNumber,
+  ExitCode
+};
 
 Field FieldOf(const std::string& key) {
   if (key == "machine") return Field::Machine;
@@ -120,7 +132,8 @@ class Reader {
     if (line.empty()) return;
     if (IsRule(line)) return Close();
     const auto colon = line.find(':');
-    const Field field = colon == std::string::npos ? Field::None : FieldOf(KeyOf(line.substr(0, colon)));
+    const Field field =
+        colon == std::string::npos ? Field::None : FieldOf(KeyOf(line.substr(0, colon)));
     if (field == Field::None) {
       // A long error text that went on to the next line; anything else
       // (titles, "Summary", the header's lines) is no field of a block.
@@ -135,16 +148,35 @@ class Reader {
       Close();
     last_ = field;
     switch (field) {
-      case Field::Machine: block_.machine = Capped(value); break;
-      case Field::Product: block_.product = Capped(value); break;
-      case Field::Version: block_.product_version = Capped(value); break;
-      case Field::Outcome: block_.outcome = Capped(value); break;
-      case Field::LogFile: block_.log_file = Capped(value); break;
-      case Field::LastAction: block_.last_action = Capped(value); break;
-      case Field::ErrorText: block_.error_text = Capped(value); break;
-      case Field::ErrorNumber: block_.error_number = Capped(value); break;
-      case Field::ExitCode: log_.exit_code = Capped(value); break;
-      case Field::None: break;
+      case Field::Machine:
+        block_.machine = Capped(value);
+        break;
+      case Field::Product:
+        block_.product = Capped(value);
+        break;
+      case Field::Version:
+        block_.product_version = Capped(value);
+        break;
+      case Field::Outcome:
+        block_.outcome = Capped(value);
+        break;
+      case Field::LogFile:
+        block_.log_file = Capped(value);
+        break;
+      case Field::LastAction:
+        block_.last_action = Capped(value);
+        break;
+      case Field::ErrorText:
+        block_.error_text = Capped(value);
+        break;
+      case Field::ErrorNumber:
+        block_.error_number = Capped(value);
+        break;
+      case Field::ExitCode:
+        log_.exit_code = Capped(value);
+        break;
+      case Field::None:
+        break;
     }
   }
 

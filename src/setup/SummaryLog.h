@@ -16,10 +16,10 @@ namespace velkor::setup {
 
 // How the bytes were taken as text.
 enum class LogEncoding {
-  Utf16Le,     // a UTF-16LE byte-order mark, or NULs in the odd places
-  Utf16Be,     // the same, big-endian
-  Utf8,        // a UTF-8 byte-order mark, or valid UTF-8 beyond ASCII
-  Ansi,        // anything else: the system's ANSI code page
+  Utf16Le,  // a UTF-16LE byte-order mark, or NULs in the odd places
+  Utf16Be,  // the same, big-endian
+  Utf8,     // a UTF-8 byte-order mark, or valid UTF-8 beyond ASCII
+  Ansi,     // anything else: the system's ANSI code page
 };
 
 // Text in the system's ANSI code page to UTF-8 (the platform's converter:
@@ -37,11 +37,11 @@ struct SummaryBlock {
   std::string machine;
   std::string product;
   std::string product_version;
-  std::string outcome;        // "Install", "Installation" or "Status": Successful, Failed, ...
-  std::string log_file;       // the product's detailed log
+  std::string outcome;   // "Install", "Installation" or "Status": Successful, Failed, ...
+  std::string log_file;  // the product's detailed log
   std::string last_action;
-  std::string error_text;     // "Error String", "Error Description" or the short "Error"
-  std::string error_number;   // as written ("1603")
+  std::string error_text;    // "Error String", "Error Description" or the short "Error"
+  std::string error_number;  // as written ("1603")
   // Failed: its outcome says so, or it names an error (a number other than
   // 0, or only a text), and its outcome does not say it succeeded.
   bool Failed() const;

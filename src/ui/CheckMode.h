@@ -32,7 +32,7 @@ struct CommandLine {
   enum Mode { Window, Check, Install, Usage } mode = Window;
   std::string out_file;  // with Check or Install: write the report here instead of the console
   ReportFormat format = ReportFormat::Text;  // with Check or Install
-  bool force = false;    // with Install: install in spite of what may make it fail
+  bool force = false;  // with Install: install in spite of what may make it fail
   // The language of everything the program writes: Turkish unless "/lang en".
   profile::Language language = profile::Language::Turkish;
   std::string problem;   // with Usage: what was wrong, in `language`

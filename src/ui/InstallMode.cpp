@@ -50,9 +50,10 @@ CheckResult RunUnattendedInstall(platform::Platform& platform, ReportFormat form
     return result;
   }
   result.exit_code = InstallExitCode(outcome);
-  result.report = format == ReportFormat::Json
-                      ? FormatInstallJson(outcome, profile::kProgramVersion, platform.threads.UtcNow())
-                      : FormatInstallReport(outcome);
+  result.report =
+      format == ReportFormat::Json
+          ? FormatInstallJson(outcome, profile::kProgramVersion, platform.threads.UtcNow())
+          : FormatInstallReport(outcome);
   return result;
 }
 

@@ -12,8 +12,8 @@ namespace {
 using profile::Msg;
 using profile::Say;
 using setup::PreflightFinding;
-using setup::Severity;
 using setup::SetupVerdict;
+using setup::Severity;
 
 const char* const kLineEnd = "\r\n";
 
@@ -34,9 +34,12 @@ void AddItems(std::vector<std::string>& lines, const std::vector<PreflightFindin
 
 std::string FindingLine(const PreflightFinding& finding) {
   switch (finding.severity) {
-    case Severity::Blocks: return Say(Msg::FindingBlocks, finding.text);
-    case Severity::MayFail: return Say(Msg::FindingMayFail, finding.text);
-    case Severity::Note: break;
+    case Severity::Blocks:
+      return Say(Msg::FindingBlocks, finding.text);
+    case Severity::MayFail:
+      return Say(Msg::FindingMayFail, finding.text);
+    case Severity::Note:
+      break;
   }
   return Say(Msg::FindingNote, finding.text);
 }
@@ -44,8 +47,10 @@ std::string FindingLine(const PreflightFinding& finding) {
 // What was missing of the instance after a setup that said it succeeded.
 std::string MissingInstance(const setup::InstancePresence& instance) {
   std::vector<std::string> missing;
-  if (!instance.registered) missing.push_back(Say(Msg::InstanceNotRegisteredAfter, instance.names_key));
-  if (instance.service_known && !instance.service) missing.push_back(Say(Msg::InstanceServiceMissingAfter));
+  if (!instance.registered)
+    missing.push_back(Say(Msg::InstanceNotRegisteredAfter, instance.names_key));
+  if (instance.service_known && !instance.service)
+    missing.push_back(Say(Msg::InstanceServiceMissingAfter));
   return profile::ListOf(missing);
 }
 
@@ -125,13 +130,15 @@ std::vector<std::string> RiskLines(const std::vector<PreflightFinding>& findings
 
 std::vector<std::string> OutcomeLines(const InstallOutcome& outcome) {
   switch (outcome.stage) {
-    case InstallOutcome::Refused: return RefusalLines(outcome.findings);
+    case InstallOutcome::Refused:
+      return RefusalLines(outcome.findings);
     case InstallOutcome::NotConfirmed: {
       std::vector<std::string> lines = RiskLines(outcome.findings);
       lines.push_back(Say(Msg::SetupNeedsForce));
       return lines;
     }
-    case InstallOutcome::Ran: break;
+    case InstallOutcome::Ran:
+      break;
   }
   return VerdictLines(outcome.verdict);
 }
@@ -140,16 +147,23 @@ std::vector<std::string> OutcomeLines(const InstallOutcome& outcome) {
 
 std::uint32_t InstallExitCode(const InstallOutcome& outcome) {
   switch (outcome.stage) {
-    case InstallOutcome::Refused: return kRefusedExit;
-    case InstallOutcome::NotConfirmed: return kNotConfirmedExit;
-    case InstallOutcome::Ran: break;
+    case InstallOutcome::Refused:
+      return kRefusedExit;
+    case InstallOutcome::NotConfirmed:
+      return kNotConfirmedExit;
+    case InstallOutcome::Ran:
+      break;
   }
   switch (outcome.verdict.kind) {
-    case SetupVerdict::Installed: return kInstalledExit;
-    case SetupVerdict::InstalledNeedsRestart: return kInstalledRestartExit;
-    case SetupVerdict::NotStarted: return kSetupNotStartedExit;
+    case SetupVerdict::Installed:
+      return kInstalledExit;
+    case SetupVerdict::InstalledNeedsRestart:
+      return kInstalledRestartExit;
+    case SetupVerdict::NotStarted:
+      return kSetupNotStartedExit;
     case SetupVerdict::NotInstalled:
-    case SetupVerdict::Failed: break;
+    case SetupVerdict::Failed:
+      break;
   }
   return kSetupFailedExit;
 }
@@ -188,25 +202,36 @@ std::string FormatInstallReport(const InstallOutcome& outcome) {
 
 const char* SeverityCode(Severity severity) {
   switch (severity) {
-    case Severity::Blocks: return "blocks";
-    case Severity::MayFail: return "may_fail";
-    case Severity::Note: break;
+    case Severity::Blocks:
+      return "blocks";
+    case Severity::MayFail:
+      return "may_fail";
+    case Severity::Note:
+      break;
   }
   return "note";
 }
 
 const char* VerdictCode(const InstallOutcome& outcome) {
   switch (outcome.stage) {
-    case InstallOutcome::Refused: return "refused";
-    case InstallOutcome::NotConfirmed: return "not_confirmed";
-    case InstallOutcome::Ran: break;
+    case InstallOutcome::Refused:
+      return "refused";
+    case InstallOutcome::NotConfirmed:
+      return "not_confirmed";
+    case InstallOutcome::Ran:
+      break;
   }
   switch (outcome.verdict.kind) {
-    case SetupVerdict::Installed: return "installed";
-    case SetupVerdict::InstalledNeedsRestart: return "installed_restart_needed";
-    case SetupVerdict::NotInstalled: return "not_installed";
-    case SetupVerdict::Failed: return "failed";
-    case SetupVerdict::NotStarted: break;
+    case SetupVerdict::Installed:
+      return "installed";
+    case SetupVerdict::InstalledNeedsRestart:
+      return "installed_restart_needed";
+    case SetupVerdict::NotInstalled:
+      return "not_installed";
+    case SetupVerdict::Failed:
+      return "failed";
+    case SetupVerdict::NotStarted:
+      break;
   }
   return "not_started";
 }
@@ -269,8 +294,9 @@ std::string FormatInstallJson(const InstallOutcome& outcome, const std::string& 
     json.EndObject();
   }
   json.Key("summary_log");
-  const bool looked = outcome.stage == InstallOutcome::Ran && verdict.run.started &&
-                      (verdict.kind == SetupVerdict::Failed || verdict.kind == SetupVerdict::NotInstalled);
+  const bool looked =
+      outcome.stage == InstallOutcome::Ran && verdict.run.started &&
+      (verdict.kind == SetupVerdict::Failed || verdict.kind == SetupVerdict::NotInstalled);
   if (!looked) {
     json.Null();
   } else {

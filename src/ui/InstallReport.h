@@ -21,9 +21,9 @@ inline constexpr const char* kInstallFailed = "Kurulum Sırasında Hata Oluştu"
 // What became of an installation, from the look before it to its end.
 struct InstallOutcome {
   enum Stage {
-    Refused,         // something makes the setup fail for certain: not started
-    NotConfirmed,    // something may make it fail, and no one said to go on
-    Ran,             // the setup was started (or tried): `verdict`
+    Refused,       // something makes the setup fail for certain: not started
+    NotConfirmed,  // something may make it fail, and no one said to go on
+    Ran,           // the setup was started (or tried): `verdict`
   } stage = Refused;
   std::vector<setup::PreflightFinding> findings;
   bool forced = false;  // /force: started in spite of what may make it fail

@@ -240,8 +240,9 @@ void WizardWindow::InstallSqlServer() {
     return;
   // The installer runs for minutes: the window stays painted meanwhile.
   const setup::SetupVerdict verdict = setup::InstallAndJudge(
-      platform_, exe_dir, settings_.SaPassword(),
-      [this](const std::function<void()>& work) { platform::RunWaiting(platform_.threads, view_, work); });
+      platform_, exe_dir, settings_.SaPassword(), [this](const std::function<void()>& work) {
+        platform::RunWaiting(platform_.threads, view_, work);
+      });
   view_.ShowInfo(VerdictText(verdict));
 }
 

@@ -99,7 +99,9 @@ const Machine kMachines[] = {
     {"RefusedForCertainEvenForced", [](Harness& h) { h.machine.versions.clear(); }, true, 2,
      "refused", false},
     {"MayFailWithoutForce",
-     [](Harness& h) { h.registry.AddKey(platform::RegRoot::LocalMachine, setup::kRebootRequiredKey); },
+     [](Harness& h) {
+       h.registry.AddKey(platform::RegRoot::LocalMachine, setup::kRebootRequiredKey);
+     },
      false, 3, "not_confirmed", false},
     {"MayFailForced",
      [](Harness& h) {
@@ -125,7 +127,8 @@ TEST_P(InstallRun, ExitCodeAndReportSayWhatHappened) {
   Harness h;
   h.ReadyForSetup("Gizli-Parola9");
   c.prepare(h);
-  const ui::CheckResult text = ui::RunUnattendedInstall(h.platform, ui::ReportFormat::Text, c.force);
+  const ui::CheckResult text =
+      ui::RunUnattendedInstall(h.platform, ui::ReportFormat::Text, c.force);
   EXPECT_EQ(text.exit_code, c.exit_code);
   EXPECT_FALSE(text.interrupted);
   EXPECT_EQ(h.launcher.runs.size(), c.tried ? 1u : 0u);
@@ -238,7 +241,8 @@ TEST(InstallStop, BeforeTheSetupNothingStartsAfterItTheSetupIsWaitedFor) {
   std::vector<std::string> said;
   observer.progress = [&said](const std::string& line) { said.push_back(line); };
   observer.stop_requested = [] { return true; };
-  const ui::CheckResult stopped = ui::RunUnattendedInstall(h.platform, ui::ReportFormat::Text, false, observer);
+  const ui::CheckResult stopped =
+      ui::RunUnattendedInstall(h.platform, ui::ReportFormat::Text, false, observer);
   EXPECT_TRUE(stopped.interrupted);
   EXPECT_EQ(stopped.exit_code, ui::kInterruptedExitCode);
   EXPECT_TRUE(stopped.report.empty());
@@ -252,7 +256,8 @@ TEST(InstallStop, BeforeTheSetupNothingStartsAfterItTheSetupIsWaitedFor) {
     stop = true;
     h.RegisterInstance();
   };
-  const ui::CheckResult ran = ui::RunUnattendedInstall(h.platform, ui::ReportFormat::Text, false, observer);
+  const ui::CheckResult ran =
+      ui::RunUnattendedInstall(h.platform, ui::ReportFormat::Text, false, observer);
   EXPECT_FALSE(ran.interrupted);
   EXPECT_EQ(ran.exit_code, ui::kInstalledExit);
   EXPECT_EQ(said, (std::vector<std::string>{

@@ -61,7 +61,8 @@ const KurCase kCases[] = {
          "anahtarı VELKOR2010'u listelemiyor; MSSQL$VELKOR2010 hizmeti yok.\r\n" +
          kNoLog},
     {"RestartNeeded", 3010, true, {}, {},
-     std::string(ui::kInstallDone) + "\r\nKurulumun tamamlanması için Windows yeniden başlatılmalı."},
+     std::string(ui::kInstallDone) +
+         "\r\nKurulumun tamamlanması için Windows yeniden başlatılmalı."},
     {"RestartNeededWithoutTheInstance", 3010, false, {}, {},
      kFailed +
          "Kurulum programı 3010 koduyla bitti, ama VELKOR2010 örneğini kurmadı: kayıt defterinde "
@@ -170,14 +171,15 @@ const KurCase kCases[] = {
      kFailed + "Kurulum programı -1 koduyla bitti: kurulum programının çıkış kodu okunamadı.\r\n" +
          kNoLog},
     {"CancelledByTheUser", 1602, false, {}, {},
-     kFailed + "Kurulum programı 1602 koduyla bitti: kurulum kullanıcı tarafından iptal edildi.\r\n" +
+     kFailed +
+         "Kurulum programı 1602 koduyla bitti: kurulum kullanıcı tarafından iptal edildi.\r\n" +
          kNoLog},
 };
 
 void Place(Harness& h, const LogFile& log, platform::FileTime start) {
+  const long long offset = log.seconds_from_start * static_cast<long long>(kSecond);
   h.files.AddFile(log.path, log.bytes);
-  h.files.SetWritten(log.path, start + static_cast<platform::FileTime>(
-                                           log.seconds_from_start * static_cast<long long>(kSecond)));
+  h.files.SetWritten(log.path, start + static_cast<platform::FileTime>(offset));
 }
 
 class KurVerdict : public ::testing::TestWithParam<KurCase> {};
@@ -264,7 +266,8 @@ TEST(KurVerdictLog, AnUnreadableOrHugeLogNeverStopsTheWizard) {
     h.ReadyForSetup();
     h.launcher.exit_code = 1603u;
     std::string huge = samples::kNativeClientFailed;
-    while (huge.size() <= setup::kSummaryLogLimit) huge += "Product : x\r\nInstall : Successful\r\n-----\r\n";
+    while (huge.size() <= setup::kSummaryLogLimit)
+      huge += "Product : x\r\nInstall : Successful\r\n-----\r\n";
     h.launcher.while_running = [&] { Place(h, {kSummary, huge, 1}, Now(h)); };
     h.Press(ui::RowButton(9, 1));
     ASSERT_EQ(h.view.infos.size(), 1u);

@@ -226,7 +226,9 @@ const PreflightCase kCases[] = {
      [](Harness& h) { h.registry.AddKey(HKLM, setup::kRebootRequiredKey); },
      {"may_fail:restart_pending"}, Box::Question, "Windows Update'in"},
     {"WindowsUpdateRebootRequiredNativeView",
-     [](Harness& h) { h.registry.AddKey(HKLM, MemoryRegistry::In64BitView(setup::kRebootRequiredKey)); },
+     [](Harness& h) {
+       h.registry.AddKey(HKLM, MemoryRegistry::In64BitView(setup::kRebootRequiredKey));
+     },
      {"may_fail:restart_pending"}, Box::Question},
 
     // The sa password.

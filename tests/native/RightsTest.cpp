@@ -286,7 +286,8 @@ TEST(SetupProgram, TheExitCodeThroughTheShellCountsAsADirectOne) {
     const char* message;
   } cases[] = {
       {0u, "Kurulum Başarıyla Yapıldı"},
-      {3010u, "Kurulum Başarıyla Yapıldı\r\nKurulumun tamamlanması için Windows yeniden başlatılmalı."},
+      {3010u,
+       "Kurulum Başarıyla Yapıldı\r\nKurulumun tamamlanması için Windows yeniden başlatılmalı."},
       {0xFFFFFFFFu, "Kurulum Sırasında Hata Oluştu\r\nKurulum programı -1 koduyla bitti: kurulum "
                     "programının çıkış kodu okunamadı.\r\nKurulum bu çalıştırmada özet günlüğü "
                     "yazmadı (C:\\Program Files\\Microsoft SQL Server\\90\\Setup "

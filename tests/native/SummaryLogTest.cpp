@@ -109,8 +109,8 @@ const LogCase kLogs[] = {
      CutAt(samples::kNativeClientFailed, "Error String    : An installation", 30), true,
      LogEncoding::Ansi, 2, "Microsoft SQL Server Native Client", "", "", kNativeClientLog},
     // 70 characters and a byte: the machine's line whole, the product's cut.
-    {"CutUtf16OnAnOddByte", samples::Utf16Le(samples::kOnlyErrorNumber, true).substr(0, 2 + 2 * 70 + 1),
-     true, LogEncoding::Utf16Le, 1, "", "", "", ""},
+    {"CutUtf16OnAnOddByte",
+     samples::Utf16Le(samples::kOnlyErrorNumber, true).substr(0, 2 + 2 * 70 + 1), true, LogEncoding::Utf16Le, 1, "", "", "", ""},
     {"LineEndsOfEveryKind",
      "Machine : A\rProduct : P1\rInstall : Successful\r----------\n"
      "Machine : A\nProduct : P2\nInstall : Failed\nError Number : 1603\n",
@@ -211,7 +211,8 @@ TEST(SummaryLog, AHugeFileIsHeldToItsLimits) {
 // Bytes that are text in no encoding: read as the ANSI code page, or as
 // UTF-8 with U+FFFD for what is not, never a crash.
 TEST(SummaryLog, BytesThatAreNoTextStillGiveText) {
-  const std::string invalid_utf8_after_mark = "\xEF\xBB\xBFProduct : a\xC0\xAF\r\nInstall : Failed\r\n";
+  const std::string invalid_utf8_after_mark =
+      "\xEF\xBB\xBFProduct : a\xC0\xAF\r\nInstall : Failed\r\n";
   const SummaryLog log = ReadSummaryLog(invalid_utf8_after_mark, Ansi);
   ASSERT_EQ(log.blocks.size(), 1u);
   EXPECT_EQ(log.blocks[0].product, "a\xEF\xBF\xBD");  // the overlong pair, replaced

@@ -40,7 +40,8 @@ const std::string kFailed = ui::kInstallFailed;
 // A made-up password with a space and an apostrophe, strong by SQL Server's
 // rule; only the stub sees it.
 const char* const kTestPassword = "Fake pw'1";
-const wchar_t* const kInstanceNames = L"SOFTWARE\\Microsoft\\Microsoft SQL Server\\Instance Names\\SQL";
+const wchar_t* const kInstanceNames =
+    L"SOFTWARE\\Microsoft\\Microsoft SQL Server\\Instance Names\\SQL";
 
 // ---- Files and keys ---------------------------------------------------------
 
@@ -57,7 +58,8 @@ std::optional<std::wstring> ReadWide(const std::wstring& path) {
   if (file == INVALID_HANDLE_VALUE) return std::nullopt;
   std::vector<char> bytes(GetFileSize(file, nullptr));
   DWORD read = 0;
-  if (!bytes.empty()) ReadFile(file, bytes.data(), static_cast<DWORD>(bytes.size()), &read, nullptr);
+  if (!bytes.empty())
+    ReadFile(file, bytes.data(), static_cast<DWORD>(bytes.size()), &read, nullptr);
   CloseHandle(file);
   return std::wstring(reinterpret_cast<const wchar_t*>(bytes.data()), read / sizeof(wchar_t));
 }
@@ -82,8 +84,8 @@ void SetDword(const wchar_t* path, const wchar_t* name, DWORD value, REGSAM view
 
 void SetRaw(const wchar_t* path, const wchar_t* name, DWORD type, const std::wstring& data) {
   HKEY key;
-  ASSERT_EQ(RegCreateKeyExW(HKEY_LOCAL_MACHINE, path, 0, nullptr, 0, KEY_SET_VALUE | KEY_WOW64_32KEY,
-                            nullptr, &key, nullptr),
+  ASSERT_EQ(RegCreateKeyExW(HKEY_LOCAL_MACHINE, path, 0, nullptr, 0,
+                            KEY_SET_VALUE | KEY_WOW64_32KEY, nullptr, &key, nullptr),
             ERROR_SUCCESS);
   RegSetValueExW(key, name, 0, type, reinterpret_cast<const BYTE*>(data.data()),
                  static_cast<DWORD>(data.size() * sizeof(wchar_t)));
@@ -92,7 +94,8 @@ void SetRaw(const wchar_t* path, const wchar_t* name, DWORD type, const std::wst
 
 void DeleteValue(const wchar_t* path, const wchar_t* name, REGSAM view) {
   HKEY key;
-  if (RegOpenKeyExW(HKEY_LOCAL_MACHINE, path, 0, KEY_SET_VALUE | view, &key) != ERROR_SUCCESS) return;
+  if (RegOpenKeyExW(HKEY_LOCAL_MACHINE, path, 0, KEY_SET_VALUE | view, &key) != ERROR_SUCCESS)
+    return;
   RegDeleteValueW(key, name);
   RegCloseKey(key);
 }
@@ -279,7 +282,8 @@ TEST_F(InstallerRun, TheLookBeforeTheSetupReadsTheRealSystem) {
   DeleteValue(KeyPath(setup::kDotNet2Key).c_str(), L"Install", KEY_WOW64_32KEY);
   auto view = PressKur();
   ASSERT_EQ(view.infos.size(), 1u);
-  EXPECT_NE(view.infos[0].find(".NET Framework 2.0 kurulu değil"), std::string::npos) << view.infos[0];
+  EXPECT_NE(view.infos[0].find(".NET Framework 2.0 kurulu değil"), std::string::npos)
+      << view.infos[0];
   EXPECT_FALSE(ReadWide(setup_dir_ + L"received.txt").has_value());
   // In the native view only (a 64-bit Windows' own): found.
   SetDword(KeyPath(setup::kDotNet2Key).c_str(), L"Install", 1, KEY_WOW64_64KEY);

@@ -100,7 +100,8 @@ FileVersionLook Win32Machine::VersionOf(const std::string& path) {
 std::string Win32Machine::WindowsFolder() {
   // The system's own Windows folder, also under Terminal Services, where
   // GetWindowsDirectory names a folder of the user's.
-  return AskedFolder([](wchar_t* buffer, UINT size) { return GetSystemWindowsDirectoryW(buffer, size); });
+  return AskedFolder(
+      [](wchar_t* buffer, UINT size) { return GetSystemWindowsDirectoryW(buffer, size); });
 }
 
 std::string Win32Machine::SystemFolder() {

@@ -215,8 +215,9 @@ std::uint32_t RunCommandLine(const CommandLine& line, platform::Platform& platfo
     }
   }
   if (result.interrupted) {
-    WriteStandardError(profile::Say(line.mode == CommandLine::Install ? profile::Msg::InstallInterrupted
-                                                                      : profile::Msg::CheckInterrupted) +
+    WriteStandardError(profile::Say(line.mode == CommandLine::Install
+                                        ? profile::Msg::InstallInterrupted
+                                        : profile::Msg::CheckInterrupted) +
                        "\r\n");
     return result.exit_code;
   }

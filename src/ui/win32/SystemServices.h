@@ -20,7 +20,7 @@ struct SystemServices {
   std::unique_ptr<platform::MachineFacts> machine;
 
   platform::Platform View() {
-    return {*registry, *files,   *version,        *databases,     *processes,
+    return {*registry, *files,   *version,       *databases,     *processes,
             *threads,  *network, services.get(), firewall.get(), machine.get()};
   }
 };

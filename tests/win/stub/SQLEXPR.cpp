@@ -26,7 +26,9 @@ std::wstring Beside(const wchar_t* name) {
   return folder.substr(0, folder.rfind(L'\\') + 1) + name;
 }
 
-bool Exists(const std::wstring& path) { return GetFileAttributesW(path.c_str()) != INVALID_FILE_ATTRIBUTES; }
+bool Exists(const std::wstring& path) {
+  return GetFileAttributesW(path.c_str()) != INVALID_FILE_ATTRIBUTES;
+}
 
 // The Program Files folder a 32-bit program is given, from the registry's
 // 32-bit view.
