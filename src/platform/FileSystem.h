@@ -2,11 +2,24 @@
 // the path of its own executable.
 #pragma once
 #include <cstddef>
+#include <cstdint>
 #include <memory>
 #include <optional>
 #include <string>
 
 namespace velkor::platform {
+
+// A moment as the file system keeps it: 100-nanosecond intervals since
+// 1601-01-01 in UTC (a FILETIME). File systems keep it coarser: NTFS to
+// 100 ns, FAT's write time to 2 s.
+using FileTime = std::uint64_t;
+
+// The start of a file and when it was last written.
+struct FileHead {
+  std::string bytes;  // at most the limit asked for
+  bool cut = false;   // the file holds more than that
+  FileTime written = 0;
+};
 
 // One INI file opened for reading entries; released when destroyed.
 class IniFile {
@@ -44,6 +57,9 @@ class FileSystem {
   // The bytes of a file; nullopt when it cannot be read or holds more than
   // `limit` bytes.
   virtual std::optional<std::string> ReadBytes(const std::string& path, std::size_t limit) = 0;
+  // The first `limit` bytes of a file (all of a smaller one) and its last
+  // write time, read through one opening; nullopt when it cannot be read.
+  virtual std::optional<FileHead> ReadHead(const std::string& path, std::size_t limit) = 0;
   // Text in the system's ANSI code page (the one its INI reader assumes), as UTF-8.
   virtual std::string AnsiToUtf8(const std::string& bytes) = 0;
   // Full path of the running executable.

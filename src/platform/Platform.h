@@ -3,6 +3,7 @@
 #include "platform/Database.h"
 #include "platform/FileSystem.h"
 #include "platform/Firewall.h"
+#include "platform/MachineFacts.h"
 #include "platform/Network.h"
 #include "platform/ProcessLauncher.h"
 #include "platform/RegistryBackend.h"
@@ -25,6 +26,10 @@ struct Platform {
   // not serve them): that look says it could not ask.
   ServiceControl* services = nullptr;
   Firewall* firewall = nullptr;
+  // What the SQL Server setup asks of this machine (space, memory, the
+  // Windows Installer's version, names). Absent: the look before a setup
+  // leaves those questions out.
+  MachineFacts* machine = nullptr;
 };
 
 }  // namespace velkor::platform

@@ -14,6 +14,10 @@ struct UtcTime {
   int year = 1970, month = 1, day = 1, hour = 0, minute = 0, second = 0;
 };
 
+// The moment in the file system's unit: 100-nanosecond intervals since
+// 1601-01-01 (see FileTime in FileSystem.h).
+std::uint64_t FileTimeOf(const UtcTime& time);
+
 // The threads and the clocks of the system.
 class Threads {
  public:

@@ -20,15 +20,17 @@ ProgramRun RunProgram(platform::ProcessLauncher& launcher, const std::string& co
   // installer with switches missing.
   if (profile::Utf8ToUtf16(commandLine).size() > kMaxCommandLine) return {};
   const platform::Launch direct = launcher.RunAndWait(commandLine, showState);
-  if (direct.started || direct.error != platform::kErrorElevationRequired)
-    return {ExitCodeOf(direct), ""};
+  if (direct.started) return {ExitCodeOf(direct), "", true};
+  if (direct.error != platform::kErrorElevationRequired)
+    return {kNotStarted, direct.error_text, false};
   const platform::ProgramAndArguments split = platform::SplitProgram(commandLine);
   const platform::Launch elevated =
       launcher.RunElevatedAndWait(split.program, split.arguments, showState);
-  if (elevated.started) return {ExitCodeOf(elevated), ""};
+  if (elevated.started) return {ExitCodeOf(elevated), "", true};
   if (elevated.error == platform::kErrorCancelled)
-    return {kNotStarted, profile::Say(profile::Msg::SetupElevationRefused)};
-  return {kNotStarted, profile::Say(profile::Msg::SetupElevationFailed, elevated.error_text)};
+    return {kNotStarted, profile::Say(profile::Msg::SetupElevationRefused), false};
+  return {kNotStarted, profile::Say(profile::Msg::SetupElevationFailed, elevated.error_text),
+          false};
 }
 
 int RunAndWait(platform::ProcessLauncher& launcher, const std::string& commandLine,

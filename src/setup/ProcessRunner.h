@@ -18,10 +18,13 @@ inline constexpr std::uint16_t kShowNormal = 1;
 
 struct ProgramRun {
   int exit_code = kNotStarted;  // kNotStarted also when it could not be started
-  // Why it was not started, when the start through elevation said why (the
-  // prompt for administrator rights refused, or another refusal); empty
-  // otherwise.
+  // Why it was not started: the system's text for a start it refused, or
+  // what the start through elevation met (the prompt for administrator
+  // rights refused, or another refusal); empty when it was started, or
+  // refused here for its length.
   std::string why_not_started;
+  // It ran and was waited for (its exit code may still be kNotStarted's).
+  bool started = false;
 };
 
 // Starts the command line as a new process and waits for it. A command line

@@ -11,7 +11,7 @@ Installation InstallSqlServerExpress(platform::ProcessLauncher& launcher,
   try {
     const std::string commandLine = InstallerCommandLine(exeDir, saPassword);
     const ProgramRun run = RunProgram(launcher, commandLine, kShowNormal);
-    return {run.exit_code != kNotStarted, run.why_not_started};
+    return {run.started, run.exit_code, run.why_not_started};
   } catch (const platform::AppError&) {
     return {};
   }

@@ -9,10 +9,12 @@
 namespace velkor::setup {
 
 struct Installation {
-  // The setup program was started, whatever its exit code, except -1, which
-  // cannot be told from a failed start.
+  // The setup program ran and was waited for.
   bool started = false;
-  // Not started: why, when the start through elevation said why.
+  // Started: its exit code, as a signed number (0xFFFFFFFF is -1).
+  int exit_code = -1;
+  // Not started: why (the system's text, or what the start through
+  // elevation met); empty when the command line could not be built.
   std::string why_not_started;
 };
 

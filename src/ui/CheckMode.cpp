@@ -12,7 +12,9 @@
 
 namespace velkor::ui {
 
-std::string UsageText() { return profile::Say(profile::Msg::Usage); }
+std::string UsageText() {
+  return profile::Say(profile::Msg::Usage) + profile::Say(profile::Msg::UsageInstall);
+}
 
 namespace {
 
@@ -80,11 +82,16 @@ CommandLine ParseCommandLine(const std::vector<std::string>& args) {
     return line;
   };
   bool check = false;
+  bool install = false;
   bool format_given = false;
   bool language_given = false;
   for (std::size_t i = 0; i < args.size(); ++i) {
     if (SameWord(args[i], "check") && !check) {
       check = true;
+    } else if (SameWord(args[i], "install") && !install) {
+      install = true;
+    } else if (SameWord(args[i], "force") && !line.force) {
+      line.force = true;
     } else if (SameWord(args[i], "out") && line.out_file.empty() && i + 1 < args.size() &&
                !args[i + 1].empty()) {
       line.out_file = args[++i];
@@ -107,6 +114,12 @@ CommandLine ParseCommandLine(const std::vector<std::string>& args) {
       return usage(
           profile::SayIn(line.language, Msg::UnknownArgument, profile::VisibleText(args[i])));
     }
+  }
+  if (check && install) return usage(profile::SayIn(line.language, Msg::CheckWithInstall));
+  if (line.force && !install) return usage(profile::SayIn(line.language, Msg::ForceNeedsInstall));
+  if (install) {
+    line.mode = CommandLine::Install;
+    return line;
   }
   if (!check) return usage(profile::SayIn(line.language, Msg::SwitchesNeedCheck));
   line.mode = CommandLine::Check;

@@ -29,9 +29,10 @@ CheckResult RunUnattendedCheck(platform::Platform& platform,
                                const RunObserver& observer = {});
 
 struct CommandLine {
-  enum Mode { Window, Check, Usage } mode = Window;
-  std::string out_file;  // with Check: write the report here instead of the console
-  ReportFormat format = ReportFormat::Text;  // with Check
+  enum Mode { Window, Check, Install, Usage } mode = Window;
+  std::string out_file;  // with Check or Install: write the report here instead of the console
+  ReportFormat format = ReportFormat::Text;  // with Check or Install
+  bool force = false;  // with Install: install in spite of what may make it fail
   // The language of everything the program writes: Turkish unless "/lang en".
   profile::Language language = profile::Language::Turkish;
   std::string problem;   // with Usage: what was wrong, in `language`
@@ -39,7 +40,8 @@ struct CommandLine {
 
 // Arguments after the program name. None: the window. "/check" with an
 // optional "/out FILE", an optional "/format text|json" and an optional
-// "/lang tr|en" (any order): the check. Anything else: usage (whose problem
+// "/lang tr|en" (any order): the check. "/install" with the same and an
+// optional "/force": the installation. Anything else: usage (whose problem
 // speaks the language asked for, when one was).
 CommandLine ParseCommandLine(const std::vector<std::string>& args);
 

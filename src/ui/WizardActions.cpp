@@ -10,8 +10,10 @@
 #include "probes/RegistrationProbes.h"
 #include "profile/Messages.h"
 #include "profile/ProductProfile.h"
-#include "setup/SqlServerInstall.h"
+#include "setup/SetupPreflight.h"
+#include "setup/SetupVerdict.h"
 #include "ui/ErrorReport.h"
+#include "ui/InstallReport.h"
 #include "ui/WizardWindow.h"
 
 namespace velkor::ui {
@@ -25,8 +27,6 @@ constexpr const char* kVelkorNotCreated = "VELKOR-R Oluşturulamadı";
 constexpr const char* kServerSwitched = "Server Bilgisi Değiştirildi";
 constexpr const char* kConfirmPath =
     "VELKOR ürününün çalıştığı klasörü değiştirmek istiyor musunuz?";
-constexpr const char* kInstallDone = "Kurulum Başarıyla Yapıldı";
-constexpr const char* kInstallFailed = "Kurulum Sırasında Hata Oluştu";
 
 constexpr const char* kExeFilterName = "Exe Files (*.exe)";
 constexpr const char* kExeFilterPattern = "*.exe";
@@ -230,17 +230,20 @@ void WizardWindow::SlowRecheck(int row) {
 
 void WizardWindow::InstallSqlServer() {
   // The row is left as it is: the next run shows whether the instance is registered.
+  const std::string exe_dir = ExeDir();
+  // First what stands in the way (reading only, at once): what makes the
+  // setup fail for certain starts nothing; what may make it fail is asked
+  // about; nothing found starts it without a question.
+  const auto findings = setup::LookBeforeSetup(platform_, exe_dir, settings_.SaPassword());
+  if (setup::AnyOf(findings, setup::Severity::Blocks)) return view_.ShowInfo(RefusalText(findings));
+  if (setup::AnyOf(findings, setup::Severity::MayFail) && !view_.AskYesNo(QuestionText(findings)))
+    return;
   // The installer runs for minutes: the window stays painted meanwhile.
-  const std::string exeDir = ExeDir();
-  setup::Installation installed;
-  platform::RunWaiting(platform_.threads, view_, [&] {
-    installed =
-        setup::InstallSqlServerExpress(platform_.processes, exeDir, settings_.SaPassword());
-  });
-  if (installed.started) return view_.ShowInfo(kInstallDone);
-  view_.ShowInfo(installed.why_not_started.empty()
-                     ? std::string(kInstallFailed)
-                     : std::string(kInstallFailed) + "\r\n" + installed.why_not_started);
+  const setup::SetupVerdict verdict = setup::InstallAndJudge(
+      platform_, exe_dir, settings_.SaPassword(), [this](const std::function<void()>& work) {
+        platform::RunWaiting(platform_.threads, view_, work);
+      });
+  view_.ShowInfo(VerdictText(verdict));
 }
 
 }  // namespace velkor::ui

@@ -2,7 +2,9 @@
 
 #include "platform/AppError.h"
 #include "platform/ConnectionString.h"
+#include "profile/ExeDir.h"
 #include "profile/Text.h"
+#include "setup/SetupPreflight.h"
 #include "ui/ErrorReport.h"
 
 namespace velkor::fakes {
@@ -119,6 +121,19 @@ std::optional<std::string> MemoryFiles::ReadBytes(const std::string& path, std::
   return bytes;
 }
 
+std::optional<platform::FileHead> MemoryFiles::ReadHead(const std::string& path,
+                                                       std::size_t limit) {
+  if (!files.count(Norm(path)) || unreadable.count(Norm(path))) return std::nullopt;
+  const auto found = ini_text.find(Norm(path));
+  const std::string bytes = found == ini_text.end() ? std::string() : found->second;
+  platform::FileHead head;
+  head.cut = bytes.size() > limit;
+  head.bytes = bytes.substr(0, limit);
+  const auto time = written.find(Norm(path));
+  head.written = time == written.end() ? 0 : time->second;
+  return head;
+}
+
 std::string MemoryFiles::AnsiToUtf8(const std::string& bytes) {
   std::u16string text;
   for (const char byte : bytes) {
@@ -171,6 +186,7 @@ void FakeVersion::ReportXpSp3() {
   info.build_number = 2600;
   info.platform_id = 2;
   info.csd_version = "Service Pack 3";
+  info.service_pack_major = 3;
   info.product_type = 1;
 }
 
@@ -316,6 +332,7 @@ platform::Launch FakeLauncher::RunAndWait(const std::string& command_line,
                                           std::uint16_t show_state) {
   runs.emplace_back(command_line, show_state);
   if (!exit_code) return FailedStart(start_error);
+  if (while_running) while_running();
   platform::Launch launch;
   launch.started = true;
   launch.exit_code = *exit_code;
@@ -329,8 +346,10 @@ platform::Launch FakeLauncher::RunElevatedAndWait(const std::string& program,
   if (!elevated_answers.empty()) {
     const platform::Launch answer = elevated_answers.front();
     elevated_answers.pop_front();
+    if (answer.started && while_running) while_running();
     return answer;
   }
+  if (while_running) while_running();
   platform::Launch launch;
   launch.started = true;
   launch.exit_code = exit_code.value_or(0);
@@ -367,6 +386,21 @@ void Harness::ServeEveryConnection() {
   db.databases.push_back("VELKOR");
   db.accounts["sa"] = {"fake-sa", {}};
   db.accounts["velkor_app"] = {"fake-app", {}};
+}
+
+void Harness::ReadyForSetup(const std::string& sa_password) {
+  version.ReportXpSp3();
+  registry.SetDword(RegRoot::LocalMachine, setup::kDotNet2Key, "Install", 1);
+  files.AddFile(profile::ExeDirOf(files.module_path) + "SQLServer\\SQLEXPR.EXE");
+  files.AddFile(profile::ExeDirOf(files.module_path) + "SIHIRBAZ.INI",
+                "[AYARLAR]\nSaPassword=" + sa_password + "\n");
+}
+
+void Harness::RegisterInstance() {
+  registry.SetString(RegRoot::LocalMachine,
+                     "SOFTWARE\\Microsoft\\Microsoft SQL Server\\Instance Names\\SQL",
+                     "VELKOR2010", "MSSQL.1");
+  services.Set("MSSQL$VELKOR2010", platform::ServiceStatus::Stopped);
 }
 
 void Harness::Run(const std::function<void(ui::WizardWindow&)>& action) {

@@ -10,6 +10,7 @@
 #include <string>
 #include <vector>
 
+#include "fakes/FakeMachine.h"
 #include "fakes/FakeNetwork.h"
 #include "fakes/FakeServerSide.h"
 #include "fakes/FakeThreads.h"
@@ -44,6 +45,12 @@ class MemoryFiles : public platform::FileSystem {
   platform::PathLook LookAt(const std::string& path) override;
   std::unique_ptr<platform::IniFile> OpenIni(const std::string& path) override;
   std::optional<std::string> ReadBytes(const std::string& path, std::size_t limit) override;
+  // Each file's last write time (0, long ago, unless set), and files that
+  // exist but refuse to be read.
+  std::map<std::string, platform::FileTime> written;  // normalised path -> time
+  std::set<std::string> unreadable;                    // normalised paths
+  void SetWritten(const std::string& path, platform::FileTime time) { written[Norm(path)] = time; }
+  std::optional<platform::FileHead> ReadHead(const std::string& path, std::size_t limit) override;
   // The fake system's ANSI code page is 1254 (Turkish) for its letters; the
   // bytes 0x80-0x9F, which no test uses, become U+FFFD.
   std::string AnsiToUtf8(const std::string& bytes) override;
@@ -158,6 +165,9 @@ class FakeLauncher : public platform::ProcessLauncher {
   // The system's error when a start fails (the program missing, by default).
   std::uint32_t start_error = 2;
   std::vector<std::pair<std::string, std::uint16_t>> runs;
+  // Runs while a started program "runs" (before its exit code is given):
+  // what a setup program leaves behind (its log, its registrations).
+  std::function<void()> while_running;
   // Starts through elevation: what each answers (started, or the error), in
   // order; none left: started, with exit_code.
   std::deque<platform::Launch> elevated_answers;
@@ -195,8 +205,9 @@ struct Harness {
   FakeNetwork network;
   FakeServices services;
   FakeFirewall firewall;
-  platform::Platform platform{registry, files,   version, db_factory, launcher,
-                              threads,  network, &services, &firewall};
+  FakeMachine machine;
+  platform::Platform platform{registry, files,     version,    db_factory, launcher,
+                              threads,  network,   &services,  &firewall,  &machine};
   std::unique_ptr<ui::WizardWindow> made;
 
   ui::WizardWindow& window();
@@ -209,6 +220,19 @@ struct Harness {
   // the settings, and a server where sa reaches master and VELKOR and the
   // application login VELKOR, with VELKOR listed.
   void ServeEveryConnection();
+  // A machine on which the SQL Server 2005 Express setup has all it needs:
+  // Windows XP SP3, .NET Framework 2.0, the setup program beside the
+  // wizard, and SIHIRBAZ.INI giving `sa_password` (a strong one unless
+  // given). Windows Installer, space and memory are FakeMachine's own.
+  void ReadyForSetup(const std::string& sa_password = "Kur-Parola1");
+  // VELKOR2010 as its setup leaves it: listed under the SQL Server
+  // instances and its service there (stopped).
+  void RegisterInstance();
+  // The setup program, when it runs, registers VELKOR2010.
+  void SetupRegistersInstance() {
+    launcher.while_running = [this] { RegisterInstance(); };
+  }
 };
+
 
 }  // namespace velkor::fakes

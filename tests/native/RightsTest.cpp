@@ -238,6 +238,7 @@ TEST(RefusedRepairs, TheOfferToStartAgainElevated) {
 // shell, with the same show state, waited for, and its exit code read.
 TEST(SetupProgram, AskingForElevationIsStartedThroughTheShell) {
   const std::string program = "C:\\Setup\\SQLServer\\SQLEXPR.EXE";
+  const std::string failed = "Kurulum Sırasında Hata Oluştu\r\nKurulum programı başlatılamadı: ";
   const struct {
     const char* name;
     std::uint32_t direct_error;
@@ -249,18 +250,18 @@ TEST(SetupProgram, AskingForElevationIsStartedThroughTheShell) {
        "Kurulum Başarıyla Yapıldı"},
       {"the prompt refused", platform::kErrorElevationRequired,
        {fakes::FailedStart(platform::kErrorCancelled)}, 1,
-       "Kurulum Sırasında Hata Oluştu\r\nKurulum programı yönetici hakları istiyor ve bu izin "
-       "isteği reddedildi"},
+       failed + "kurulum programı yönetici hakları istiyor ve bu izin isteği reddedildi"},
       {"the shell could not start it", platform::kErrorElevationRequired,
-       {fakes::FailedStart(5, "Access is denied. (error 5)")}, 1,
-       "Kurulum Sırasında Hata Oluştu\r\nKurulum programı yönetici hakları istiyor, ama bu "
-       "haklarla başlatılamadı: Access is denied. (error 5)"},
-      {"missing: not tried again", 2, {}, 0, "Kurulum Sırasında Hata Oluştu"},
+       {fakes::FailedStart(5, "Erişim engellendi. (error 5)")}, 1,
+       failed + "kurulum programı yönetici hakları istiyor, ama bu haklarla başlatılamadı: "
+                "Erişim engellendi. (error 5)"},
+      {"gone meanwhile: not tried again", 2, {}, 0, failed + "error 2"},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.name);
     Harness h;
-    h.files.AddFile("C:\\Setup\\SIHIRBAZ.INI", "[AYARLAR]\nSaPassword=p w'd\n");
+    h.ReadyForSetup("p w'd-X1");
+    h.SetupRegistersInstance();
     h.launcher.exit_code = std::nullopt;
     h.launcher.start_error = c.direct_error;
     h.launcher.elevated_answers = c.elevated;
@@ -278,20 +279,32 @@ TEST(SetupProgram, AskingForElevationIsStartedThroughTheShell) {
   }
 }
 
-// The shell's exit code is the setup program's: -1 still reads as not started.
+// The shell's exit code is the setup program's, judged as a direct one.
 TEST(SetupProgram, TheExitCodeThroughTheShellCountsAsADirectOne) {
-  for (const std::uint32_t code : {0u, 3010u, 0xFFFFFFFFu}) {
+  const struct {
+    std::uint32_t code;
+    const char* message;
+  } cases[] = {
+      {0u, "Kurulum Başarıyla Yapıldı"},
+      {3010u,
+       "Kurulum Başarıyla Yapıldı\r\nKurulumun tamamlanması için Windows yeniden başlatılmalı."},
+      {0xFFFFFFFFu, "Kurulum Sırasında Hata Oluştu\r\nKurulum programı -1 koduyla bitti: kurulum "
+                    "programının çıkış kodu okunamadı.\r\nKurulum bu çalıştırmada özet günlüğü "
+                    "yazmadı (C:\\Program Files\\Microsoft SQL Server\\90\\Setup "
+                    "Bootstrap\\LOG\\Summary.txt yok)."},
+  };
+  for (const auto& c : cases) {
     Harness h;
+    h.ReadyForSetup();
     h.launcher.exit_code = std::nullopt;
     h.launcher.start_error = platform::kErrorElevationRequired;
     platform::Launch started;
     started.started = true;
-    started.exit_code = code;
+    started.exit_code = c.code;
     h.launcher.elevated_answers = {started};
+    if (c.code != 0xFFFFFFFFu) h.SetupRegistersInstance();
     h.Press(ui::RowButton(9, 1));
-    EXPECT_EQ(h.view.infos, std::vector<std::string>{code == 0xFFFFFFFFu
-                                                         ? "Kurulum Sırasında Hata Oluştu"
-                                                         : "Kurulum Başarıyla Yapıldı"});
+    EXPECT_EQ(h.view.infos, std::vector<std::string>{c.message}) << c.code;
   }
 }
 

@@ -1,5 +1,6 @@
 // Installing SQL Server 2005 Express from the setup program beside the wizard:
-// the command line, the runner's limits and the "Kur" button's messages.
+// the command line "Kur" starts it with, and the runner's limits. What "Kur"
+// says before and after the setup is KurTest's.
 #include <gtest/gtest.h>
 
 #include "fakes/FakeSystem.h"
@@ -53,8 +54,10 @@ TEST_P(InstallerCommand, KurStartsItWithANormalWindow) {
   const auto& c = GetParam();
   Harness h;
   h.files.module_path = std::string(c.exe_dir) + "Sihirbaz.exe";
-  h.files.AddFile(std::string(c.exe_dir) + "SIHIRBAZ.INI",
-                  std::string("[AYARLAR]\nSaPassword=") + c.password + "\n");
+  h.ReadyForSetup(c.password);
+  h.SetupRegistersInstance();
+  // These passwords are weak: the question is answered Yes.
+  h.view.yes_no_answers = {true};
   h.Press(ui::RowButton(9, 1));
   ASSERT_EQ(h.launcher.runs.size(), 1u);
   EXPECT_EQ(h.launcher.runs[0].first, c.expected);
@@ -78,12 +81,20 @@ TEST(InstallerCommandRefused, DoubleQuoteInThePasswordStartsNothing) {
     EXPECT_EQ(std::string(error.what()).find("never-shown"), std::string::npos);
   }
 
+  // "Kur" finds it before anything starts, and says so without the password.
   Harness h;
-  h.files.AddFile("C:\\Setup\\SIHIRBAZ.INI", "[AYARLAR]\nSaPassword=ab\"cd\n");
-  ASSERT_EQ(h.window().settings().SaPassword(), "ab\"cd");
+  h.ReadyForSetup("Gizli\"Parola9");
+  ASSERT_EQ(h.window().settings().SaPassword(), "Gizli\"Parola9");
   h.Press(ui::RowButton(9, 1));
   EXPECT_TRUE(h.launcher.runs.empty());
-  EXPECT_EQ(h.view.infos, std::vector<std::string>{kFailed});
+  ASSERT_EQ(h.view.infos.size(), 1u);
+  EXPECT_EQ(h.view.infos[0],
+            std::string(kFailed) +
+                "\r\nKurulum başlatılmadı. Şunlar kurulumu kesinlikle başarısız kılar; önce "
+                "bunları giderin:\r\n- SIHIRBAZ.INI'deki sa parolası (SaPassword) çift tırnak "
+                "içeriyor; kurulum programına bu haliyle verilemez. Çift tırnak içermeyen bir "
+                "parola yazın.");
+  EXPECT_EQ(h.view.infos[0].find("Gizli"), std::string::npos);
   EXPECT_TRUE(h.view.errors.empty());
 }
 
@@ -155,56 +166,31 @@ TEST(Runner, PassesTheShowStateAndTheExitCodeThrough) {
   EXPECT_EQ(setup::RunAndWait(launcher, "\"a.exe\" ", 1), -1);
 }
 
-// ---- The "Kur" button ------------------------------------------------------
+// ---- "Kur" at the runner's limit ------------------------------------------------
 
-struct ExitCase {
-  const char* name;
-  std::optional<std::uint32_t> exit_code;
-  const char* message;
-};
-
-const ExitCase kExits[] = {
-    {"Zero", 0u, kDone},
-    {"RebootRequired", 3010u, kDone},
-    {"SetupError", 1u, kDone},
-    {"MinusTwo", 0xFFFFFFFEu, kDone},
-    {"MinusOne", 0xFFFFFFFFu, kFailed},
-    {"NotStarted", std::nullopt, kFailed},
-};
-
-class Kur : public ::testing::TestWithParam<ExitCase> {};
-
-TEST_P(Kur, ReportsWhetherTheSetupProgramRanAndLeavesRow9) {
-  const auto& c = GetParam();
-  Harness h;
-  h.launcher.exit_code = c.exit_code;
-  h.view.controls[ui::RowField(9)].text = "Bulunamadı";
-  h.Press(ui::RowButton(9, 1));
-  EXPECT_EQ(h.launcher.runs.size(), 1u);
-  EXPECT_EQ(h.view.infos, std::vector<std::string>{c.message});
-  EXPECT_EQ(h.view.log, std::vector<std::string>{std::string("info ") + c.message});
-  EXPECT_EQ(h.view.TextOf(ui::RowField(9)), "Bulunamadı");
-  EXPECT_TRUE(h.view.errors.empty());
-}
-
-INSTANTIATE_TEST_SUITE_P(ExitCodes, Kur, ::testing::ValuesIn(kExits),
-                         [](const auto& info) { return std::string(info.param.name); });
-
-TEST(KurLength, WizardFolderMakingTheLineExactly512StartsAnd513Fails) {
-  const std::size_t fixed = setup::InstallerCommandLine("", "").size();
+TEST(KurLength, WizardFolderMakingTheLineExactly512StartsAnd513IsRefusedBeforehand) {
+  const std::string password = "Kur-Parola1";
+  const std::size_t fixed = setup::InstallerCommandLine("", password).size();
   for (std::size_t total : {511u, 512u, 513u}) {
+    SCOPED_TRACE(total);
     Harness h;
     // "C:\" + padding + "\" as the wizard's folder.
     const std::string dir = "C:\\" + std::string(total - fixed - 4, 'k') + "\\";
     h.files.module_path = dir + "Sihirbaz.exe";
+    h.ReadyForSetup(password);
+    h.SetupRegistersInstance();
     h.Press(ui::RowButton(9, 1));
+    ASSERT_EQ(h.view.infos.size(), 1u);
     if (total <= 512) {
-      ASSERT_EQ(h.launcher.runs.size(), 1u) << total;
+      ASSERT_EQ(h.launcher.runs.size(), 1u);
       EXPECT_EQ(h.launcher.runs[0].first.size(), total);
-      EXPECT_EQ(h.view.infos, std::vector<std::string>{kDone});
+      EXPECT_EQ(h.view.infos[0], kDone);
     } else {
       EXPECT_TRUE(h.launcher.runs.empty());
-      EXPECT_EQ(h.view.infos, std::vector<std::string>{kFailed});
+      EXPECT_EQ(h.view.infos[0].rfind(std::string(kFailed) + "\r\nKurulum başlatılmadı.", 0), 0u);
+      EXPECT_NE(h.view.infos[0].find("Kurulumun komut satırı 513 karakter; en çok 512 karakter"),
+                std::string::npos)
+          << h.view.infos[0];
     }
   }
 }

@@ -214,6 +214,8 @@ INSTANTIATE_TEST_SUITE_P(
 // waited for without a time limit.
 TEST(WaitingRun, TheInstallerAndTheRestoreRunOnAThreadOfTheirOwn) {
   Harness h;
+  h.ReadyForSetup();
+  h.SetupRegistersInstance();
   h.threads.hold = true;
   std::size_t held = 0;
   h.view.on_wait = [&](std::uint32_t) {

@@ -401,24 +401,51 @@ case_window_recheck() {
 }
 
 # "Kur" starts the stub setup program with the product's command line and
-# reads its exit code: 0 is a success, -1 a failure.
+# judges how it ended: 0 with VELKOR2010 registered (the stub registers it
+# when told) is a success, -1 a failure. The prefix's Windows is one SQL
+# Server 2005 does not support, so "Kur" asks first; Yes starts the setup.
 case_window_kur() {
-  local setup_dir="$window_dir/SQLServer" entry code message box received
+  local setup_dir="$window_dir/SQLServer" entry code registers message box text received
+  local dotnet='HKLM\SOFTWARE\Microsoft\NET Framework Setup\NDP\v2.0.50727'
+  local names='HKLM\SOFTWARE\Microsoft\Microsoft SQL Server\Instance Names\SQL'
+  local question='Şunlar kurulumun başarısız olmasına yol açabilir:\r\n- SQL Server 2005 Express bu Windows sürümünü ('
   local expected_command='"C:\Pencere\SQLServer\SQLEXPR.EXE" /qb ADDLOCAL=ALL instancename=VELKOR2010 SQLAUTOSTART=1 DISABLENETWORKPROTOCOLS=2 SQLBROWSERAUTOSTART=1 SECURITYMODE=SQL SAPWD="<SaPassword>" SQLACCOUNT="NT AUTHORITY\SYSTEM" '
+  timeout -k 5 120 "$RING_WINE" reg add "$dotnet" /v Install /t REG_DWORD /d 1 /f \
+    </dev/null >"$logs/kur-reg.out" 2>&1 || { echo "FAIL .NET Framework 2.0's key could not be written"; return 1; }
   mkdir -p "$setup_dir"
   cp "$bin/sqlexpr_stub.exe" "$setup_dir/SQLEXPR.EXE"
-  for entry in "0|Kurulum Başarıyla Yapıldı" "-1|Kurulum Sırasında Hata Oluştu"; do
-    IFS='|' read -r code message <<<"$entry"
+  for entry in "0|yes|Kurulum Başarıyla Yapıldı" \
+               "-1|no|Kurulum Sırasında Hata Oluştu\r\nKurulum programı -1 koduyla bitti: kurulum programının çıkış kodu okunamadı.\r\n"; do
+    IFS='|' read -r code registers message <<<"$entry"
     printf '%s' "$code" >"$setup_dir/exitcode.txt"
-    rm -f "$setup_dir/received.txt"
+    rm -f "$setup_dir/received.txt" "$setup_dir/register.txt"
+    [ "$registers" = yes ] && : >"$setup_dir/register.txt"
     drv press "$WINDOW" row9.button1 >/dev/null || { echo "FAIL Kur could not be pressed"; return 1; }
-    box=$(drv box "$BOX" 120) || { echo "FAIL no message after Kur (setup exiting $code)"; return 1; }
+    box=$(drv box "$BOX" 120) || { echo "FAIL no question after Kur (setup exiting $code)"; return 1; }
+    text=$(box_part "$box" text)
+    check "setup exiting $code: asked first" 1 "$(case "$text" in "$question"*) echo 1 ;; *) echo 0 ;; esac)"
+    check "setup exiting $code: nothing started before the answer" no \
+      "$([ -e "$setup_dir/received.txt" ] && echo yes || echo no)"
+    drv answer "$BOX" "&Yes" 30 >/dev/null || { echo "FAIL the question could not be answered"; return 1; }
+    # The box after the setup, once the question's is gone.
+    text=""
+    for _ in $(seq 120); do
+      box=$(drv box "$BOX" 5) || { sleep 1; continue; }
+      text=$(box_part "$box" text)
+      case "$text" in "$question"*) sleep 1 ;; *) break ;; esac
+    done
     shot "kur_$code"
-    check "setup exiting $code: message" "$message" "$(box_part "$box" text)"
+    check "setup exiting $code: message" 1 \
+      "$(case "$text" in "$message"*) echo 1 ;; *) echo 0 ;; esac)"
+    [ "$text" = "${text#"$message"}" ] && echo "     the box says: $text"
     received=$(iconv -f UTF-16LE -t UTF-8 "$setup_dir/received.txt" 2>/dev/null)
     check "setup exiting $code: its command line" "$expected_command" \
       "${received//"$SA_PASSWORD"/<SaPassword>}"
     answer_box "$BOX" OK || { echo "FAIL the message did not close"; return 1; }
+    if [ "$registers" = yes ]; then
+      timeout -k 5 120 "$RING_WINE" reg delete "$names" /v VELKOR2010 /f </dev/null >>"$logs/kur-reg.out" 2>&1
+      timeout -k 5 120 "$RING_WINE" sc delete 'MSSQL$VELKOR2010' </dev/null >>"$logs/kur-reg.out" 2>&1
+    fi
   done
   rm -rf "$setup_dir"
 }
@@ -440,8 +467,9 @@ case_window_restore() {
 }
 
 # A button pressed while the run waits on a server where nothing answers: the
-# press waits for the step, then acts (Kur without a setup program: its
-# message, with the run still going), and the run goes on to its end.
+# press waits for the step, then acts (Kur without a setup program: the box
+# saying it is missing, with the run still going), and the run goes on to
+# its end.
 case_window_press_during_run() {
   settings "$window_dir" "$SA_PASSWORD" "$APP_PASSWORD" "$SILENT_ADDRESS"
   start_run || { echo "FAIL Başlat could not be pressed"; return 1; }
@@ -449,7 +477,9 @@ case_window_press_during_run() {
   local box
   box=$(drv box "$BOX" 120) || { echo "FAIL no message after Kur during the run"; return 1; }
   shot press_during_run
-  check "Kur's message during the run" "Kurulum Sırasında Hata Oluştu" "$(box_part "$box" text)"
+  local refused='Kurulum Sırasında Hata Oluştu\r\nKurulum başlatılmadı. Şunlar kurulumu kesinlikle başarısız kılar; önce bunları giderin:\r\n- Kurulum programı bulunamadı: C:\Pencere\SQLServer\SQLEXPR.EXE.'
+  check "Kur's message during the run" 1 \
+    "$(case "$(box_part "$box" text)" in "$refused"*) echo 1 ;; *) echo 0 ;; esac)"
   local state
   state=$(drv state "$WINDOW" BusyText)
   check "the run still going while it is shown (busy text shown)" 1 "${state% *}"

@@ -156,6 +156,39 @@ std::optional<std::string> Win32Files::ReadBytes(const std::string& path, std::s
   return bytes;
 }
 
+std::optional<FileHead> Win32Files::ReadHead(const std::string& path, std::size_t limit) {
+  const std::wstring wide = SystemPath(path);
+  if (wide.empty()) return std::nullopt;
+  // Shared for writing and deleting: a program still writing its log is
+  // never disturbed by the look.
+  const HANDLE file = CreateFileW(wide.c_str(), GENERIC_READ,
+                                  FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE, nullptr,
+                                  OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr);
+  if (file == INVALID_HANDLE_VALUE) return std::nullopt;
+  std::optional<FileHead> head;
+  LARGE_INTEGER size;
+  FILETIME written;
+  if (GetFileSizeEx(file, &size) && size.QuadPart >= 0 &&
+      GetFileTime(file, nullptr, nullptr, &written)) {
+    FileHead read;
+    read.written = (static_cast<FileTime>(written.dwHighDateTime) << 32) | written.dwLowDateTime;
+    const auto whole = static_cast<unsigned long long>(size.QuadPart);
+    read.cut = whole > limit;
+    read.bytes.assign(static_cast<std::size_t>(read.cut ? limit : whole), '\0');
+    std::size_t done = 0;
+    DWORD got = 0;
+    while (done < read.bytes.size() &&
+           ReadFile(file, &read.bytes[done], static_cast<DWORD>(read.bytes.size() - done), &got,
+                    nullptr) &&
+           got > 0)
+      done += got;
+    read.bytes.resize(done);
+    head = std::move(read);
+  }
+  CloseHandle(file);
+  return head;
+}
+
 std::string Win32Files::AnsiToUtf8(const std::string& bytes) {
   if (bytes.empty()) return {};
   const int count = MultiByteToWideChar(CP_ACP, 0, bytes.data(), static_cast<int>(bytes.size()),

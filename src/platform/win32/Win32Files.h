@@ -15,6 +15,7 @@ class Win32Files : public FileSystem {
   // gives every entry its fallback.
   std::unique_ptr<IniFile> OpenIni(const std::string& path) override;
   std::optional<std::string> ReadBytes(const std::string& path, std::size_t limit) override;
+  std::optional<FileHead> ReadHead(const std::string& path, std::size_t limit) override;
   std::string AnsiToUtf8(const std::string& bytes) override;
   std::string ModulePath() override;
 };

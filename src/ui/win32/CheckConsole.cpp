@@ -10,6 +10,7 @@
 #include "profile/DeviceName.h"
 #include "profile/Messages.h"
 #include "profile/Text.h"
+#include "ui/InstallMode.h"
 
 namespace velkor::ui::win32 {
 
@@ -202,13 +203,22 @@ std::uint32_t RunCommandLine(const CommandLine& line, platform::Platform& platfo
   CheckResult result;
   {
     ProgressLine progress;
-    RunObserver observer;
-    observer.checking = [&progress](int row) { progress.Show(CheckingText(row)); };
-    observer.stop_requested = [] { return stop_requested.load(); };
-    result = RunUnattendedCheck(platform, line.format, observer);
+    const auto stop = [] { return stop_requested.load(); };
+    if (line.mode == CommandLine::Install) {
+      const auto show = [&progress](const std::string& text) { progress.Show(text); };
+      result = RunUnattendedInstall(platform, line.format, line.force, {show, stop});
+    } else {
+      RunObserver observer;
+      observer.checking = [&progress](int row) { progress.Show(CheckingText(row)); };
+      observer.stop_requested = stop;
+      result = RunUnattendedCheck(platform, line.format, observer);
+    }
   }
   if (result.interrupted) {
-    WriteStandardError(profile::Say(profile::Msg::CheckInterrupted) + "\r\n");
+    WriteStandardError(profile::Say(line.mode == CommandLine::Install
+                                        ? profile::Msg::InstallInterrupted
+                                        : profile::Msg::CheckInterrupted) +
+                       "\r\n");
     return result.exit_code;
   }
   if (!line.out_file.empty()) {

@@ -16,12 +16,15 @@ namespace velkor::ui::win32 {
 // The arguments after the program's name, as UTF-8.
 std::vector<std::string> ProgramArguments();
 
-// Runs the check or writes the usage, as `line` says, in the language it
-// names (the process's from then on); returns the exit code.
+// Runs the check or the installation, or writes the usage, as `line` says,
+// in the language it names (the process's from then on); returns the exit
+// code.
 // The usage goes to standard error, or, when there is none, to
 // `usage_elsewhere` (may be empty). While the check runs, Ctrl+C, Ctrl+Break
 // and the console's closing stop it (kInterruptedExitCode, no report written),
-// and a standard error that is a console shows which row is being checked.
+// and a standard error that is a console shows which row is being checked
+// (for the installation: what is being done; a setup that started is
+// waited for, whatever is pressed).
 // A report file is written beside its place and then put in it, so that no
 // half-written report ever stands under its name.
 std::uint32_t RunCommandLine(const CommandLine& line, platform::Platform& platform,

@@ -3,6 +3,7 @@
 #include "platform/odbc/OdbcConnection.h"
 #include "platform/win32/Win32Files.h"
 #include "platform/win32/Win32Firewall.h"
+#include "platform/win32/Win32Machine.h"
 #include "platform/win32/Win32Network.h"
 #include "platform/win32/Win32ProcessLauncher.h"
 #include "platform/win32/Win32Registry.h"
@@ -23,6 +24,7 @@ SystemServices MakeSystemServices() {
   services.network = std::make_unique<platform::win32::Win32Network>();
   services.services = std::make_unique<platform::win32::Win32Services>();
   services.firewall = std::make_unique<platform::win32::Win32Firewall>();
+  services.machine = std::make_unique<platform::win32::Win32Machine>();
   return services;
 }
 

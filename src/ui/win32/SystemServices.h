@@ -17,15 +17,17 @@ struct SystemServices {
   std::unique_ptr<platform::Network> network;
   std::unique_ptr<platform::ServiceControl> services;
   std::unique_ptr<platform::Firewall> firewall;
+  std::unique_ptr<platform::MachineFacts> machine;
 
   platform::Platform View() {
-    return {*registry, *files,   *version,        *databases,     *processes,
-            *threads,  *network, services.get(), firewall.get()};
+    return {*registry, *files,   *version,       *databases,     *processes,
+            *threads,  *network, services.get(), firewall.get(), machine.get()};
   }
 };
 
 // The real system: registry, files and INI, version query, ODBC, processes and
-// the network (Winsock), the services and the firewall.
+// the network (Winsock), the services and the firewall, and the machine's
+// facts a setup asks about.
 SystemServices MakeSystemServices();
 
 }  // namespace velkor::ui::win32

@@ -5,6 +5,7 @@
 add_executable(sqlexpr_stub ${CMAKE_CURRENT_LIST_DIR}/SQLEXPR.cpp)
 target_compile_definitions(sqlexpr_stub PRIVATE ${WIN_DEFS})
 target_link_options(sqlexpr_stub PRIVATE ${WIN_STATIC} -municode)
+target_link_libraries(sqlexpr_stub PRIVATE advapi32)
 
 # A stub service for the look at the server and the start repair
 # (service_stub.cpp): runs until stopped, or with "fail" refuses to start.

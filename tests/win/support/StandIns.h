@@ -28,6 +28,9 @@ class FilesWithModuleAt : public platform::FileSystem {
   std::optional<std::string> ReadBytes(const std::string& path, std::size_t limit) override {
     return real_.ReadBytes(path, limit);
   }
+  std::optional<platform::FileHead> ReadHead(const std::string& path, std::size_t limit) override {
+    return real_.ReadHead(path, limit);
+  }
   std::string AnsiToUtf8(const std::string& bytes) override { return real_.AnsiToUtf8(bytes); }
   std::string ModulePath() override { return module_path_; }
 
