@@ -93,6 +93,17 @@ else
   pass "the sample SIHIRBAZ.INI holds no password"
 fi
 
+# The deployment note, which holds Turkish, as Notepad on any Windows reads it:
+# UTF-8 with its byte-order mark, Windows line ends, the commit's text.
+if [ "$(head -c 3 "$folder/DEPLOYMENT.txt" | od -An -tx1 | tr -d ' \n')" = efbbbf ] &&
+   ! grep -qv $'\r$' "$folder/DEPLOYMENT.txt" &&
+   cmp -s <(sed '1s/^\xEF\xBB\xBF//; s/\r$//' "$folder/DEPLOYMENT.txt") \
+          <(git -C "$root" show "$commit:release/DEPLOYMENT.txt"); then
+  pass "DEPLOYMENT.txt is release/'s, in UTF-8 with a byte-order mark and Windows line ends"
+else
+  fail "DEPLOYMENT.txt is not release/'s in UTF-8 with a byte-order mark and Windows line ends"
+fi
+
 # The programs in the zip are the ones the rings ran.
 if [ -n "$(git -C "$root" status --porcelain --untracked-files=no)" ]; then
   echo "release: note: the working tree has uncommitted changes, so $build/win32 is not the commit's build; its programs are not compared with the release's"
