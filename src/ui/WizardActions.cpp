@@ -10,6 +10,7 @@
 #include "probes/RegistrationProbes.h"
 #include "profile/Messages.h"
 #include "profile/ProductProfile.h"
+#include "setup/ServiceActions.h"
 #include "setup/SqlServerInstall.h"
 #include "ui/ErrorReport.h"
 #include "ui/WizardWindow.h"
@@ -197,13 +198,13 @@ void WizardWindow::ChooseInstallFolder(int row) {
 
 bool WizardWindow::StartInstanceService() {
   if (!platform_.services) return true;
-  probes::ServiceStartResult result;
+  setup::ServiceResult result;
   // The start is waited for with a deadline; the window stays painted.
   platform::RunWaiting(platform_.threads, view_, [&] {
-    result = probes::StartServiceAndWait(*platform_.services, platform_.threads,
-                                         probes::kInstanceService);
+    result = setup::StartServiceAndWait(*platform_.services, platform_.threads,
+                                        probes::kInstanceService);
   });
-  if (result.running) return true;
+  if (result.done) return true;
   if (result.denied) {
     ReportRefusal(Say(Msg::InstanceServiceNotStarted), result.why);
     return false;

@@ -276,15 +276,15 @@ INSTANTIATE_TEST_SUITE_P(
                    "This machine, which ACILIS.INI names as the server, has no MSSQL$VELKOR2010 "
                    "service",
                    0, {"service_missing"}, "its service MSSQL$VELKOR2010 is missing"},
-        ServerCase{"NothingOfTheInstanceHereNamesNoLocalCause", "localhost",
+        ServerCase{"NothingOfTheInstanceHereLeadsWithItsAbsence", "localhost",
                    [](Harness& h) {
                      h.db.reachable = false;
                      h.services.services.erase("MSSQL$VELKOR2010");
                      h.registry.DeleteLeaf(RegRoot::LocalMachine, kInstanceNames);
                    },
-                   // The way's cause stays: nothing here says more.
-                   "connection_failed", "server not found", 0, {"instance_missing"},
-                   "VELKOR2010 is not installed here", false},
+                   // Neither registry view lists it and it has no service: what to install leads.
+                   "instance_missing", "VELKOR2010 bu makinede kurulu değil: ACILIS.INI bu makineyi",
+                   0, {"instance_missing"}, "VELKOR2010 burada kurulu değil"},
         ServerCase{"WindowsLoginsOnly", "localhost",
                    [](Harness& h) {
                      h.registry.SetDword(RegRoot::LocalMachine, kServerKey, "LoginMode", 1);
