@@ -64,7 +64,10 @@ std::string WhyNotOpened(const profile::RegKeyName& key, const platform::KeyOpen
 }  // namespace
 
 void WizardWindow::ReportRefusal(const std::string& failure, const std::string& why) {
-  const std::string text = ErrorReportText(failure + ": " + why);
+  OfferElevation(ErrorReportText(failure + ": " + why));
+}
+
+void WizardWindow::OfferElevation(const std::string& text) {
   switch (platform_.processes.OwnElevation()) {
     case platform::Elevation::Elevated:
       // Even an administrator is refused: the key's own permissions say no.
@@ -222,11 +225,16 @@ void WizardWindow::SlowRecheck(int row) {
       !StartInstanceService())
     return;
   // The server's services and settings are looked at afresh.
-  server_side_.reset();
+  ForgetServerSide();
+  if (connects) HideClientsVerdict();
   ShowText(row, "");
   view_.ProcessMessages();
   view_.Pause(kRecheckPauseMs);
   PresentRow(row);
+  if (!connects) return;
+  // On the server, the line says again whether clients can connect.
+  clients_ = probes::ClientsReachOf(ServerSide());
+  ShowClientsVerdict();
 }
 
 void WizardWindow::InstallSqlServer() {
