@@ -12,7 +12,9 @@
 
 namespace velkor::ui {
 
-std::string UsageText() { return profile::Say(profile::Msg::Usage); }
+std::string UsageText() {
+  return profile::Say(profile::Msg::Usage) + "\r\n" + profile::Say(profile::Msg::UsageOpenClients);
+}
 
 namespace {
 
@@ -80,11 +82,18 @@ CommandLine ParseCommandLine(const std::vector<std::string>& args) {
     return line;
   };
   bool check = false;
+  bool open_clients = false;
   bool format_given = false;
   bool language_given = false;
   for (std::size_t i = 0; i < args.size(); ++i) {
-    if (SameWord(args[i], "check") && !check) {
-      check = true;
+    if (SameWord(args[i], "check") || SameWord(args[i], "open-clients")) {
+      bool& mode = SameWord(args[i], "check") ? check : open_clients;
+      // Given twice: not understood, as any other argument.
+      if (mode)
+        return usage(
+            profile::SayIn(line.language, Msg::UnknownArgument, profile::VisibleText(args[i])));
+      mode = true;
+      if (check && open_clients) return usage(profile::SayIn(line.language, Msg::CheckOrOpenClients));
     } else if (SameWord(args[i], "out") && line.out_file.empty() && i + 1 < args.size() &&
                !args[i + 1].empty()) {
       line.out_file = args[++i];
@@ -108,8 +117,9 @@ CommandLine ParseCommandLine(const std::vector<std::string>& args) {
           profile::SayIn(line.language, Msg::UnknownArgument, profile::VisibleText(args[i])));
     }
   }
-  if (!check) return usage(profile::SayIn(line.language, Msg::SwitchesNeedCheck));
-  line.mode = CommandLine::Check;
+  if (!check && !open_clients)
+    return usage(profile::SayIn(line.language, Msg::SwitchesNeedCheckOrOpenClients));
+  line.mode = open_clients ? CommandLine::OpenClients : CommandLine::Check;
   return line;
 }
 

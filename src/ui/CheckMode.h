@@ -29,9 +29,10 @@ CheckResult RunUnattendedCheck(platform::Platform& platform,
                                const RunObserver& observer = {});
 
 struct CommandLine {
-  enum Mode { Window, Check, Usage } mode = Window;
-  std::string out_file;  // with Check: write the report here instead of the console
-  ReportFormat format = ReportFormat::Text;  // with Check
+  // OpenClients: opens the instance on this machine to clients (OpenClientsMode.h).
+  enum Mode { Window, Check, OpenClients, Usage } mode = Window;
+  std::string out_file;  // with Check or OpenClients: write the report here instead of the console
+  ReportFormat format = ReportFormat::Text;  // with Check or OpenClients
   // The language of everything the program writes: Turkish unless "/lang en".
   profile::Language language = profile::Language::Turkish;
   std::string problem;   // with Usage: what was wrong, in `language`
@@ -39,8 +40,9 @@ struct CommandLine {
 
 // Arguments after the program name. None: the window. "/check" with an
 // optional "/out FILE", an optional "/format text|json" and an optional
-// "/lang tr|en" (any order): the check. Anything else: usage (whose problem
-// speaks the language asked for, when one was).
+// "/lang tr|en" (any order): the check; "/open-clients" with the same: the
+// opening to clients. Anything else: usage (whose problem speaks the
+// language asked for, when one was).
 CommandLine ParseCommandLine(const std::vector<std::string>& args);
 
 // The progress line of a run at a console: "Checking row 5 of 13: Path".

@@ -28,7 +28,8 @@ fail() { echo "release: FAIL $*"; failed=$((failed + 1)); }
 started=$SECONDS
 
 programs=(Sihirbaz.exe Sihirbaz.com)
-expected_files=(DEPLOYMENT.txt SHA256SUMS SIHIRBAZ.INI Sihirbaz.com Sihirbaz.exe check-report.schema.json)
+expected_files=(DEPLOYMENT.txt SHA256SUMS SIHIRBAZ.INI Sihirbaz.com Sihirbaz.exe check-report.schema.json
+                open-clients-report.schema.json)
 
 # A certificate and key for this run only.
 openssl req -x509 -newkey rsa:2048 -nodes -sha256 -days 2 -subj "/CN=VELKOR test signing" \

@@ -10,6 +10,7 @@
 #include "profile/DeviceName.h"
 #include "profile/Messages.h"
 #include "profile/Text.h"
+#include "ui/OpenClientsMode.h"
 
 namespace velkor::ui::win32 {
 
@@ -205,7 +206,10 @@ std::uint32_t RunCommandLine(const CommandLine& line, platform::Platform& platfo
     RunObserver observer;
     observer.checking = [&progress](int row) { progress.Show(CheckingText(row)); };
     observer.stop_requested = [] { return stop_requested.load(); };
-    result = RunUnattendedCheck(platform, line.format, observer);
+    observer.doing = [&progress](const std::string& what) { progress.Show(what); };
+    result = line.mode == CommandLine::OpenClients
+                 ? RunOpeningToClients(platform, line.format, observer)
+                 : RunUnattendedCheck(platform, line.format, observer);
   }
   if (result.interrupted) {
     WriteStandardError(profile::Say(profile::Msg::CheckInterrupted) + "\r\n");
