@@ -112,14 +112,21 @@ void WizardWindow::HideClientsVerdict() {
   verdict_shown_ = false;
 }
 
-void WizardWindow::OpenToClients() {
-  // The machine as it is now, not as the run found it; this machine is the
-  // server here whatever the settings say.
+probes::ServerSideLook WizardWindow::LookAtThisServer() {
   ForgetServerSide();
-  probes::ServerSideLook now = probes::ServerSideLookFor(platform_.network, connection_server_.name,
-                                                         true);
-  probes::LookAtServer(platform_, now);
-  server_side_ = now;
+  probes::ServerSideLook look =
+      probes::ServerSideLookFor(platform_.network, connection_server_.name, ServerFlagged());
+  // Asked to open this machine, the wizard looks at it as the server even
+  // should the settings have changed since the run.
+  if (!look.looked()) look.named = true;
+  probes::LookAtServer(platform_, look);
+  server_side_ = look;
+  return look;
+}
+
+void WizardWindow::OpenToClients() {
+  // The machine as it is now, not as the run found it.
+  const probes::ServerSideLook now = LookAtThisServer();
   const setup::ServerState state = ServerStateOf(now);
   const setup::OpeningPlan plan = setup::PlanOpening(state);
   clients_ = probes::ClientsReachOf(now);
@@ -139,12 +146,7 @@ void WizardWindow::OpenToClients() {
   platform::RunWaiting(platform_.threads, view_,
                        [&] { report = setup::OpenToClients(platform_, state, plan); });
   // The look again, for the line and the box.
-  ForgetServerSide();
-  probes::ServerSideLook after = probes::ServerSideLookFor(platform_.network,
-                                                           connection_server_.name, true);
-  probes::LookAtServer(platform_, after);
-  server_side_ = after;
-  clients_ = probes::ClientsReachOf(after);
+  clients_ = probes::ClientsReachOf(LookAtThisServer());
   ShowClientsVerdict();
   const std::string text = OpeningResult(plan, report, clients_);
   if (report.Denied()) return OfferElevation(text);

@@ -153,6 +153,8 @@ class WizardWindow {
   void StartLookAhead();
   // Forgets the look taken, and one still running (which ends by itself).
   void ForgetServerSide();
+  // Looks at this machine afresh as the server, on this thread, and keeps it.
+  probes::ServerSideLook LookAtThisServer();
   // Whether row 4 would read "Server"; a flag of the wrong type marks none.
   bool ServerFlagged();
   probes::ClientsReach clients_;

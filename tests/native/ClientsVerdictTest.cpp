@@ -376,6 +376,29 @@ TEST(OpenToClients, YesMakesTheChangesLooksAgainAndSaysWhatEachDid) {
   EXPECT_TRUE(h.view.errors.empty());
 }
 
+// A disabled service is enabled again only after the box has said so.
+TEST(OpenToClients, ADisabledServiceIsSaidToBeEnabledAgainBeforeTheYes) {
+  Harness h;
+  OnTheServer(h);
+  h.services.Set("MSSQL$VELKOR2010", ServiceStatus::Stopped, ServiceStatus::Disabled,
+                 "\"C:\\SQL\\Binn\\sqlservr.exe\" -sVELKOR2010");
+  h.Press(Ctl::StartButton);
+  ASSERT_TRUE(h.view.at(Ctl::OpenToClientsButton).visible);
+  h.services.log.clear();
+  h.view.yes_no_answers = {false, true};
+  h.Press(Ctl::OpenToClientsButton);
+  ASSERT_EQ(h.view.questions.size(), 1u);
+  EXPECT_TRUE(Has(h.view.questions[0], "SQL Server (VELKOR2010) hizmeti (MSSQL$VELKOR2010) devre "
+                                       "dışı: yeniden etkinleştirilecek ve başlangıç türü Otomatik "
+                                       "yapılacak."))
+      << h.view.questions[0];
+  EXPECT_TRUE(Changes(h).empty());
+  h.Press(Ctl::OpenToClientsButton);
+  EXPECT_EQ(Changes(h), (std::vector<std::string>{"start-type MSSQL$VELKOR2010 automatic",
+                                                  "start MSSQL$VELKOR2010"}));
+  EXPECT_EQ(h.view.TextOf(Ctl::ClientsVerdict), "İstemciler VELKOR2010'a bağlanabilir.");
+}
+
 TEST(OpenToClients, AFailedStepIsAnErrorBoxAndTheLineSaysWhatIsLeft) {
   Harness h;
   OnTheServer(h);
