@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -420,23 +421,50 @@ TEST(OpenToClients, AFailedStepIsAnErrorBoxAndTheLineSaysWhatIsLeft) {
   EXPECT_TRUE(h.view.at(Ctl::OpenToClientsButton).visible);
 }
 
+// A step refused for want of rights, the instance's key or the firewall,
+// goes through the offer to restart as administrator, the box naming what
+// was done, what was refused and what was not tried.
 TEST(OpenToClients, ARefusalForWantOfRightsOffersTheAdministratorsRestart) {
-  Harness h;
-  OnTheServer(h);
-  LockedOut(h);
-  h.Press(Ctl::StartButton);
-  h.registry.MakeReadOnly(RegRoot::LocalMachine, kTcpKey);
-  h.launcher.elevation = platform::Elevation::NotElevated;
-  h.view.yes_no_answers = {true, true};
-  h.Press(Ctl::OpenToClientsButton);
-  ASSERT_EQ(h.view.questions.size(), 2u);
-  EXPECT_TRUE(Has(h.view.questions[1], "değiştirilmek üzere açılamadı: Access is denied"))
-      << h.view.questions[1];
-  EXPECT_TRUE(Has(h.view.questions[1], "Denenmedi, çünkü önceki adım tamamlanamadı"))
-      << h.view.questions[1];
-  EXPECT_EQ(h.launcher.restarts, 1);
-  EXPECT_TRUE(h.view.closed);
-  EXPECT_TRUE(Changes(h).empty());
+  const struct {
+    const char* name;
+    std::function<void(Harness&)> refuse;
+    std::string refused;  // a part of the box
+    std::vector<std::string> changes;
+  } cases[] = {
+      {"the Tcp key",
+       [](Harness& h) { h.registry.MakeReadOnly(RegRoot::LocalMachine, kTcpKey); },
+       "değiştirilmek üzere açılamadı: Access is denied", {}},
+      {"the firewall",
+       [](Harness& h) {
+         platform::FirewallChange denied;
+         denied.kind = platform::FirewallChange::Denied;
+         denied.error = "Access is denied. (error 0x80070005)";
+         h.firewall.allow_answers = {denied};
+       },
+       "\"SQL Server (VELKOR2010)\" özel durumu güvenlik duvarına eklenemedi: Access is denied",
+       {"stop MSSQL$VELKOR2010", "start MSSQL$VELKOR2010", "start-type SQLBrowser automatic",
+        "start SQLBrowser"}},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    Harness h;
+    OnTheServer(h);
+    LockedOut(h);
+    h.firewall.answer.instance_allowed = Answer::No;
+    h.Press(Ctl::StartButton);
+    c.refuse(h);
+    h.services.log.clear();
+    h.launcher.elevation = platform::Elevation::NotElevated;
+    h.view.yes_no_answers = {true, true};
+    h.Press(Ctl::OpenToClientsButton);
+    ASSERT_EQ(h.view.questions.size(), 2u);
+    EXPECT_TRUE(Has(h.view.questions[1], c.refused)) << h.view.questions[1];
+    EXPECT_TRUE(Has(h.view.questions[1], "Sihirbaz yönetici olarak yeniden başlatılsın mı?"))
+        << h.view.questions[1];
+    EXPECT_EQ(h.launcher.restarts, 1);
+    EXPECT_TRUE(h.view.closed);
+    EXPECT_EQ(Changes(h), c.changes);
+  }
 }
 
 }  // namespace
