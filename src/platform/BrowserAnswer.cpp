@@ -3,6 +3,7 @@
 #include <cstddef>
 
 #include "profile/Messages.h"
+#include "profile/PortNumber.h"
 
 namespace velkor::platform {
 
@@ -17,19 +18,6 @@ bool SameIgnoringCase(const std::string& a, const std::string& b) {
   if (a.size() != b.size()) return false;
   for (std::size_t i = 0; i < a.size(); ++i)
     if (AsciiLower(a[i]) != AsciiLower(b[i])) return false;
-  return true;
-}
-
-// A port as the Browser writes it: 1 to 5 decimal digits, 1 to 65535.
-bool ReadPort(const std::string& text, std::uint16_t& port) {
-  if (text.empty() || text.size() > 5) return false;
-  unsigned long value = 0;
-  for (char c : text) {
-    if (c < '0' || c > '9') return false;
-    value = value * 10 + static_cast<unsigned long>(c - '0');
-  }
-  if (value == 0 || value > 65535) return false;
-  port = static_cast<std::uint16_t>(value);
   return true;
 }
 
@@ -59,7 +47,7 @@ bool ReadInstance(const std::vector<std::string>& fields, BrowserInstance& insta
     } else {
       instance.protocols.push_back(key);
       if (SameIgnoringCase(key, "tcp")) {
-        if (!ReadPort(value, instance.tcp_port)) {
+        if (!profile::ReadPortNumber(value, instance.tcp_port)) {
           problem = profile::Say(profile::Msg::AnswerPortNotANumber);
           return false;
         }

@@ -91,6 +91,12 @@ class RegistryBackend {
     (void)view;
     return Open(root, path, false, KeyAccess::Read);
   }
+  // Opens an existing key in `view` to read and set its values (a repair of
+  // a 64-bit program's settings). Says why there is no key when there is none.
+  virtual KeyOpening OpenInViewToChange(RegRoot root, const std::string& path, RegView view) {
+    (void)view;
+    return Open(root, path, false, KeyAccess::Change);
+  }
   virtual void Close(KeyHandle key) = 0;
   virtual ValueInfo QueryInfo(KeyHandle key, const std::string& name) = 0;
   // Reads at most `capacity` bytes; a value that grew past it is not ok.

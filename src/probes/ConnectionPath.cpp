@@ -4,6 +4,7 @@
 
 #include "platform/BrowserAnswer.h"
 #include "profile/Messages.h"
+#include "profile/PortNumber.h"
 #include "profile/Text.h"
 
 namespace velkor::probes {
@@ -40,16 +41,8 @@ Target TargetOf(const std::string& server) {
   if (StartsWithIgnoringCase(host, "tcp:")) host = Trimmed(host.substr(4));
   const auto comma = host.rfind(',');
   if (comma != std::string::npos) {
-    const std::string port = Trimmed(host.substr(comma + 1));
-    unsigned long value = 0;
-    bool digits = !port.empty() && port.size() <= 5;
-    for (char c : port) {
-      if (c < '0' || c > '9') digits = false;
-      else value = value * 10 + static_cast<unsigned long>(c - '0');
-    }
-    if (digits && value > 0 && value <= 65535) {
+    if (profile::ReadPortNumber(Trimmed(host.substr(comma + 1)), target.port)) {
       target.port_given = true;
-      target.port = static_cast<std::uint16_t>(value);
       host = Trimmed(host.substr(0, comma));
     }
   }

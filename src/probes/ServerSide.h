@@ -12,35 +12,22 @@
 
 #include "platform/Firewall.h"
 #include "platform/Platform.h"
+#include "probes/ClientsReach.h"
+#include "probes/InstanceConfig.h"
+#include "probes/ThisMachine.h"
+#include "profile/ProductProfile.h"
 
 namespace velkor::probes {
 
-inline constexpr const char* kInstanceService = "MSSQL$VELKOR2010";
-inline constexpr const char* kBrowserService = "SQLBrowser";
+inline constexpr const char* kInstanceService = profile::kInstanceService;
+inline constexpr const char* kBrowserService = profile::kBrowserService;
 inline constexpr std::uint16_t kBrowserPort = 1434;
-// Where SQL Server keeps its instances, under HKEY_LOCAL_MACHINE.
-inline constexpr const char* kSqlServerKey = "SOFTWARE\\Microsoft\\Microsoft SQL Server";
-
-// Whether `server`, as the connection settings write it, names this
-// machine: ".", "(local)", "localhost", a loopback address, or one of the
-// computer's own names or addresses. The name is not looked up: nothing
-// goes over the network, so the look never keeps the window waiting.
-bool NamesThisMachine(platform::Network& network, const std::string& server);
-
-// The instance's own settings, read from HKEY_LOCAL_MACHINE.
-struct InstanceConfig {
-  bool found = false;  // Instance Names\SQL lists VELKOR2010 in one of the views
-  std::string key;     // its key under kSqlServerKey ("MSSQL.1")
-  platform::RegView view = platform::RegView::Program;
-  std::uint32_t login_mode = 0;  // 1 Windows logins only, 2 mixed; 0 not read
-  platform::Answer tcp_enabled = platform::Answer::Unknown;
-  std::string tcp_port;      // IPAll's fixed port; empty: none
-  std::string dynamic_port;  // IPAll's dynamic port (as the instance last took it)
-  std::string problem;       // why it was not found, or a part not read
-};
-// Looks in the program's view first, then in the native one, where a 64-bit
-// SQL Server writes.
-InstanceConfig ReadInstanceConfig(platform::RegistryBackend& registry);
+inline constexpr const char* kSqlServerKey = profile::kSqlServerKey;
+// Windows Firewall runs as one of these services: MpsSvc from Vista on,
+// SharedAccess on XP and Server 2003. A machine with neither has no Windows
+// Firewall, and its firewall is not asked (through COM, which costs a
+// window system's start in a console program).
+inline constexpr const char* kFirewallServices[] = {"MpsSvc", "SharedAccess"};
 
 struct ServerSideLook {
   bool named = false;    // the connection settings name this machine
@@ -55,46 +42,27 @@ struct ServerSideLook {
 // Looks when `server` names this machine or `flagged`; otherwise only says so.
 ServerSideLook LookAtServerSide(platform::Platform& platform, const std::string& server,
                                 bool flagged);
+// The same in two parts, for a look made on another thread: whether this
+// machine is the server (its names only; quick), and then the look itself
+// at a look that says so.
+ServerSideLook ServerSideLookFor(platform::Network& network, const std::string& server,
+                                 bool flagged);
+void LookAtServer(platform::Platform& platform, ServerSideLook& look);
 
-// The program a service's configuration runs, without quotes and arguments.
-std::string ProgramOfService(const std::string& command_line);
+// A service that runs (or is starting), and one that is there but does not.
+bool IsRunning(const platform::ServiceStatus& status);
+bool IsDown(const platform::ServiceStatus& status);
 
 // What on this machine keeps a connecting row from the instance it hosts:
-// the service missing, disabled or stopped, Windows logins only, TCP/IP off.
-// Named only when the settings name this machine and it hosts the instance
-// (the registry lists it, or its service is there), and only where it
-// explains the row's `cause`: a server that answered (a login or database
-// refused) runs, so only Windows logins only explains a refused login.
+// the instance not installed, its service missing, disabled or stopped,
+// Windows logins only, TCP/IP off. Named only when the settings name this
+// machine, and only where it explains the row's `cause`: a server that
+// answered (a login or database refused) runs, so only Windows logins only
+// explains a refused login.
 struct LocalCause {
   std::string code;       // empty: nothing local to name
   std::string sentences;  // what is wrong and what to do
 };
 LocalCause LocalCauseOf(const ServerSideLook& look, const std::string& cause);
-
-// The one change the wizard makes to the server: starting the instance's
-// service (after the user's Yes), waited for until it runs, stops again or
-// `deadline_ms` passes.
-struct ServiceStartResult {
-  bool running = false;
-  bool denied = false;  // refused for want of rights
-  std::string why;      // not running: why, in plain English
-};
-inline constexpr std::uint32_t kServiceStartMs = 30000;
-inline constexpr std::uint32_t kServicePollMs = 250;
-ServiceStartResult StartServiceAndWait(platform::ServiceControl& services,
-                                       platform::Threads& threads, const std::string& name,
-                                       std::uint32_t deadline_ms = kServiceStartMs);
-
-// Whether other machines can reach the instance on this server, and if not,
-// why: the "Clients:" line of the reports.
-struct ClientsReach {
-  bool present = false;  // this machine was looked at as the server
-  platform::Answer reachable = platform::Answer::Unknown;
-  // Stable codes, in the order the line names them; windows_logins_only may
-  // stand beside a reachable instance (clients reach it but cannot log in).
-  std::vector<std::string> causes;
-  std::string line;  // "Clients: ..."
-};
-ClientsReach ClientsReachOf(const ServerSideLook& look);
 
 }  // namespace velkor::probes

@@ -38,6 +38,11 @@ inline constexpr const char* kDatabaseName = "VELKOR";
 inline constexpr const char* kSystemDatabase = "master";
 inline constexpr const char* kAdminLogin = "sa";
 inline constexpr const char* kOleDbProvider = "SQLNCLI.1";
+// The instance's service and the SQL Server Browser's, by their key names,
+// and where SQL Server keeps its instances, under HKEY_LOCAL_MACHINE.
+inline constexpr const char* kInstanceService = "MSSQL$VELKOR2010";
+inline constexpr const char* kBrowserService = "SQLBrowser";
+inline constexpr const char* kSqlServerKey = "SOFTWARE\\Microsoft\\Microsoft SQL Server";
 
 inline constexpr const char* kExeFile = "VELKOR.EXE";
 inline constexpr const char* kDataFileRel = "\\Data\\VELKOR_Data.mdf";

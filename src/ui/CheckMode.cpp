@@ -1,5 +1,8 @@
 #include "ui/CheckMode.h"
 
+#include <algorithm>
+#include <iterator>
+
 #include "platform/AppError.h"
 #include "profile/Text.h"
 #include "profile/Version.h"
@@ -13,7 +16,7 @@
 namespace velkor::ui {
 
 std::string UsageText() {
-  return profile::Say(profile::Msg::Usage) + profile::Say(profile::Msg::UsageInstall);
+  return profile::Say(profile::Msg::Usage);
 }
 
 namespace {
@@ -81,15 +84,23 @@ CommandLine ParseCommandLine(const std::vector<std::string>& args) {
     line.problem = problem;
     return line;
   };
-  bool check = false;
-  bool install = false;
+  // The mode, once: /check, /install or /open-clients.
+  const struct {
+    const char* word;
+    CommandLine::Mode mode;
+  } kModes[] = {{"check", CommandLine::Check},
+                {"install", CommandLine::Install},
+                {"open-clients", CommandLine::OpenClients}};
+  bool mode_given = false;
   bool format_given = false;
   bool language_given = false;
   for (std::size_t i = 0; i < args.size(); ++i) {
-    if (SameWord(args[i], "check") && !check) {
-      check = true;
-    } else if (SameWord(args[i], "install") && !install) {
-      install = true;
+    const auto named = std::find_if(std::begin(kModes), std::end(kModes),
+                                    [&](const auto& m) { return SameWord(args[i], m.word); });
+    if (named != std::end(kModes)) {
+      if (mode_given) return usage(profile::SayIn(line.language, Msg::OneModeOnly));
+      mode_given = true;
+      line.mode = named->mode;
     } else if (SameWord(args[i], "force") && !line.force) {
       line.force = true;
     } else if (SameWord(args[i], "out") && line.out_file.empty() && i + 1 < args.size() &&
@@ -106,8 +117,8 @@ CommandLine ParseCommandLine(const std::vector<std::string>& args) {
       }
     } else if (SameWord(args[i], "lang") && !language_given && i + 1 < args.size()) {
       language_given = true;
-      profile::Language named = line.language;
-      if (!profile::LanguageNamed(args[++i], named))
+      profile::Language language = line.language;
+      if (!profile::LanguageNamed(args[++i], language))
         return usage(profile::SayIn(line.language, Msg::UnknownLanguage,
                                     profile::VisibleText(args[i])));
     } else {
@@ -115,14 +126,9 @@ CommandLine ParseCommandLine(const std::vector<std::string>& args) {
           profile::SayIn(line.language, Msg::UnknownArgument, profile::VisibleText(args[i])));
     }
   }
-  if (check && install) return usage(profile::SayIn(line.language, Msg::CheckWithInstall));
-  if (line.force && !install) return usage(profile::SayIn(line.language, Msg::ForceNeedsInstall));
-  if (install) {
-    line.mode = CommandLine::Install;
-    return line;
-  }
-  if (!check) return usage(profile::SayIn(line.language, Msg::SwitchesNeedCheck));
-  line.mode = CommandLine::Check;
+  if (line.force && line.mode != CommandLine::Install)
+    return usage(profile::SayIn(line.language, Msg::ForceNeedsInstall));
+  if (!mode_given) return usage(profile::SayIn(line.language, Msg::SwitchesNeedMode));
   return line;
 }
 

@@ -29,9 +29,12 @@ CheckResult RunUnattendedCheck(platform::Platform& platform,
                                const RunObserver& observer = {});
 
 struct CommandLine {
-  enum Mode { Window, Check, Install, Usage } mode = Window;
-  std::string out_file;  // with Check or Install: write the report here instead of the console
-  ReportFormat format = ReportFormat::Text;  // with Check or Install
+  // Install: installs SQL Server Express (InstallMode.h); OpenClients: opens
+  // the instance on this machine to clients (OpenClientsMode.h).
+  enum Mode { Window, Check, Install, OpenClients, Usage } mode = Window;
+  // With Check, Install or OpenClients: write the report here instead of the console.
+  std::string out_file;
+  ReportFormat format = ReportFormat::Text;  // with Check, Install or OpenClients
   bool force = false;  // with Install: install in spite of what may make it fail
   // The language of everything the program writes: Turkish unless "/lang en".
   profile::Language language = profile::Language::Turkish;
@@ -40,9 +43,10 @@ struct CommandLine {
 
 // Arguments after the program name. None: the window. "/check" with an
 // optional "/out FILE", an optional "/format text|json" and an optional
-// "/lang tr|en" (any order): the check. "/install" with the same and an
-// optional "/force": the installation. Anything else: usage (whose problem
-// speaks the language asked for, when one was).
+// "/lang tr|en" (any order): the check; "/install" with the same and an
+// optional "/force": the installation; "/open-clients" with the same: the
+// opening to clients. One of the three at most. Anything else: usage (whose
+// problem speaks the language asked for, when one was).
 CommandLine ParseCommandLine(const std::vector<std::string>& args);
 
 // The progress line of a run at a console: "Checking row 5 of 13: Path".

@@ -35,6 +35,8 @@ const char* const kFixedNames[] = {
     "BusyText",
     "StartButton",
     "CloseButton",
+    "ClientsVerdict",
+    "OpenToClientsButton",
 };
 constexpr int kFixedCount = static_cast<int>(sizeof kFixedNames / sizeof kFixedNames[0]);
 static_assert(kFixedCount == static_cast<int>(Ctl::FirstRowControl),

@@ -41,6 +41,10 @@ enum class Ctl : int {
   BusyText,
   StartButton,
   CloseButton,
+  // On the server: whether clients can connect, and the offer to open the
+  // instance to them.
+  ClientsVerdict,
+  OpenToClientsButton,
   // Row n (from 1) owns the kRowControls identifiers from
   // FirstRowControl + (n - 1) * kRowControls: caption, field, button 1, button 2.
   FirstRowControl,

@@ -19,6 +19,7 @@ namespace velkor::ui {
 struct RunObserver {
   std::function<void(int row)> checking;  // the row about to be checked
   std::function<bool()> stop_requested;   // true: the caller wants the run to end now
+  std::function<void(const std::string& what)> doing;  // a change about to be made
 };
 
 // Thrown by HeadlessView at the next row once a stop was requested: the run

@@ -14,6 +14,20 @@ std::string Iso8601(const platform::UtcTime& time) {
   return text;
 }
 
+void WriteClientsObject(profile::JsonWriter& json, const probes::ClientsReach& clients) {
+  json.BeginObject();
+  json.Key("reachable");
+  if (clients.reachable == platform::Answer::Unknown)
+    json.Null();
+  else
+    json.Bool(clients.reachable == platform::Answer::Yes);
+  json.Key("causes").BeginArray();
+  for (const auto& cause : clients.causes) json.String(cause);
+  json.EndArray();
+  json.Key("line").String(profile::VisibleText(clients.line));
+  json.EndObject();
+}
+
 std::string FormatJsonReport(const RunReport& report, const std::string& version,
                              const platform::UtcTime& time) {
   // Every text as the text report writes it (profile::VisibleText): a tool
@@ -49,21 +63,10 @@ std::string FormatJsonReport(const RunReport& report, const std::string& version
   for (const auto& line : report.system) json.String(shown(line));
   json.EndArray();
   json.Key("clients");
-  if (!report.clients.present) {
+  if (!report.clients.present)
     json.Null();
-  } else {
-    json.BeginObject();
-    json.Key("reachable");
-    if (report.clients.reachable == platform::Answer::Unknown)
-      json.Null();
-    else
-      json.Bool(report.clients.reachable == platform::Answer::Yes);
-    json.Key("causes").BeginArray();
-    for (const auto& cause : report.clients.causes) json.String(cause);
-    json.EndArray();
-    json.Key("line").String(shown(report.clients.line));
-    json.EndObject();
-  }
+  else
+    WriteClientsObject(json, report.clients);
   json.Key("error");
   if (report.stop_error.empty())
     json.Null();

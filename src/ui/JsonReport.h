@@ -6,6 +6,7 @@
 #include <string>
 
 #include "platform/Threads.h"
+#include "profile/Json.h"
 #include "ui/Report.h"
 
 namespace velkor::ui {
@@ -16,6 +17,10 @@ std::string Iso8601(const platform::UtcTime& time);
 // The document, UTF-8, with a final line break.
 std::string FormatJsonReport(const RunReport& report, const std::string& version,
                              const platform::UtcTime& time);
+
+// Whether clients reach the instance, as the reports' "clients" object
+// writes it: {"reachable": true|false|null, "causes": [...], "line": "..."}.
+void WriteClientsObject(profile::JsonWriter& json, const probes::ClientsReach& clients);
 
 // Names the document's form; a later form that breaks readers gets another.
 inline constexpr const char* kJsonReportFormat = "velkor-check-report/1";

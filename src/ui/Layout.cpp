@@ -142,6 +142,23 @@ std::vector<ControlSpec> BuildLayout() {
       {Ctl::TestGroup, Kind::GroupBox, kForm, 16, kGroupTop, 489, GroupHeight(), "Test Adimlari"});
   v.push_back(Line(Ctl::CaptionRule, Ctl::TestGroup, 149, 20, 1, GroupHeight() - 27, kBlack));
   AddRows(v);
+
+  // On the server, after a run: whether clients can connect, in the free
+  // space of the foot left of Start (up to three lines, down to the window's
+  // edge), and beside it, in line with Start and Close, the offer to open
+  // the instance to them. Both come after every other control in keyboard
+  // order, and are hidden until a run on the server shows them.
+  ControlSpec verdict = Hidden(Label(Ctl::ClientsVerdict, kForm, 8, foot + 20, ""));
+  verdict.width = 150;
+  verdict.height = 39;
+  verdict.fixed_size = true;
+  verdict.wraps = true;
+  verdict.color = kMaroon;
+  v.push_back(verdict);
+  ControlSpec open = Hidden(Button(Ctl::OpenToClientsButton, kForm, 165, foot + 22, 86, 25,
+                                   "İstemcilere aç"));
+  open.grey_face = true;
+  v.push_back(open);
   return v;
 }
 

@@ -35,6 +35,7 @@ struct ControlSpec {
   bool enabled = true;
   bool bold = false;
   bool fixed_size = false;    // a label whose box is given, not sized to its text
+  bool wraps = false;         // a fixed-size label whose text wraps at words onto more lines
   bool grey_face = false;     // a button drawn with the window's face colour
   Color color = kBlack;       // text colour of a label, fill of a line
 };

@@ -10,6 +10,7 @@
 #include "probes/RegistrationProbes.h"
 #include "profile/Messages.h"
 #include "profile/ProductProfile.h"
+#include "setup/ServiceActions.h"
 #include "setup/SetupPreflight.h"
 #include "setup/SetupVerdict.h"
 #include "ui/ErrorReport.h"
@@ -63,7 +64,10 @@ std::string WhyNotOpened(const profile::RegKeyName& key, const platform::KeyOpen
 }  // namespace
 
 void WizardWindow::ReportRefusal(const std::string& failure, const std::string& why) {
-  const std::string text = ErrorReportText(failure + ": " + why);
+  OfferElevation(ErrorReportText(failure + ": " + why));
+}
+
+void WizardWindow::OfferElevation(const std::string& text) {
   switch (platform_.processes.OwnElevation()) {
     case platform::Elevation::Elevated:
       // Even an administrator is refused: the key's own permissions say no.
@@ -197,13 +201,13 @@ void WizardWindow::ChooseInstallFolder(int row) {
 
 bool WizardWindow::StartInstanceService() {
   if (!platform_.services) return true;
-  probes::ServiceStartResult result;
+  setup::ServiceResult result;
   // The start is waited for with a deadline; the window stays painted.
   platform::RunWaiting(platform_.threads, view_, [&] {
-    result = probes::StartServiceAndWait(*platform_.services, platform_.threads,
-                                         probes::kInstanceService);
+    result = setup::StartServiceAndWait(*platform_.services, platform_.threads,
+                                        probes::kInstanceService);
   });
-  if (result.running) return true;
+  if (result.done) return true;
   if (result.denied) {
     ReportRefusal(Say(Msg::InstanceServiceNotStarted), result.why);
     return false;
@@ -221,11 +225,16 @@ void WizardWindow::SlowRecheck(int row) {
       !StartInstanceService())
     return;
   // The server's services and settings are looked at afresh.
-  server_side_.reset();
+  ForgetServerSide();
+  if (connects) HideClientsVerdict();
   ShowText(row, "");
   view_.ProcessMessages();
   view_.Pause(kRecheckPauseMs);
   PresentRow(row);
+  if (!connects) return;
+  // On the server, the line says again whether clients can connect.
+  clients_ = probes::ClientsReachOf(ServerSide());
+  ShowClientsVerdict();
 }
 
 void WizardWindow::InstallSqlServer() {

@@ -22,6 +22,7 @@ class WizardView : public platform::Waiter {
   virtual ~WizardView() = default;
   virtual void SetText(Ctl control, const std::string& text) = 0;
   virtual std::string GetText(Ctl control) = 0;
+  // A result field's background colour; a label's text colour.
   virtual void SetColor(Ctl control, Color color) = 0;
   // A result field's background colour as it stands (white until set).
   virtual Color GetColor(Ctl control) = 0;

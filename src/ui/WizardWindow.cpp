@@ -13,13 +13,12 @@ WizardWindow::WizardWindow(WizardView& view, platform::Platform& platform)
   settings_ = platform::LoadSettings(platform_.files, ExeDir());
 }
 
-WizardWindow::~WizardWindow() = default;
-
 std::string WizardWindow::ExeDir() { return profile::ExeDirOf(platform_.files.ModulePath()); }
 
 void WizardWindow::OnPress(Ctl button) {
   if (button == Ctl::StartButton) return RunAllChecks();
   if (button == Ctl::CloseButton) return view_.CloseWindow();
+  if (button == Ctl::OpenToClientsButton) return OpenToClients();
   const int row = RowOf(button);
   const int index = ButtonIndexOf(button);
   if (row < 1 || row > static_cast<int>(ResultRows().size()) || index == 0) return;
@@ -39,7 +38,8 @@ void WizardWindow::RunAllChecks() {
     probes::ProductDatabase& database;
     ~AheadOfTheRun() { database.DropAhead(); }
   } ahead{database_};
-  server_side_.reset();
+  HideClientsVerdict();
+  ForgetServerSide();
   clients_ = {};
   bool opened_ahead = false;
   const int last = LastCheckedRow();
@@ -48,6 +48,10 @@ void WizardWindow::RunAllChecks() {
     if (row->kind == RowKind::Hidden) continue;
     view_.CheckingRow(row->number);
     if (row->login && !opened_ahead) {
+      // On the server, its own services and settings are looked at beside
+      // the logins, from the settings the rows read, so that the look costs
+      // the run nothing.
+      StartLookAhead();
       // The first connecting row starts every connection of the run, so that
       // a server that does not answer costs one time-out, not one a row.
       std::vector<std::string> strings;
@@ -73,6 +77,7 @@ void WizardWindow::RunAllChecks() {
   }
   // On the server, whether clients reach the instance, even when every row passed.
   clients_ = probes::ClientsReachOf(ServerSide());
+  ShowClientsVerdict();
   view_.SetVisible(Ctl::BusyText, false);
   view_.SetVisible(Ctl::StartButton, true);
   view_.SetVisible(Ctl::CloseButton, true);
@@ -114,20 +119,6 @@ probes::Finding WizardWindow::Connect(probes::Login login) {
     }
   }
   return found;
-}
-
-const probes::ServerSideLook& WizardWindow::ServerSide() {
-  if (server_side_) return *server_side_;
-  bool flagged = false;
-  try {
-    flagged = probes::ReadServerFlag(platform_.registry) == profile::kServerFlagOn;
-  } catch (const std::exception&) {
-    // A flag of the wrong type marks no server here; row 4 reports it.
-  }
-  // Only this machine is asked (its names, registry, services and firewall),
-  // nothing over the network: the look is quick and made here.
-  server_side_ = probes::LookAtServerSide(platform_, connection_server_.name, flagged);
-  return *server_side_;
 }
 
 probes::Finding WizardWindow::ProductDatabaseListed() {

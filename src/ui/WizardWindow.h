@@ -7,6 +7,7 @@
 #pragma once
 #include <cstdint>
 #include <map>
+#include <memory>
 #include <optional>
 #include <string>
 
@@ -66,6 +67,20 @@ class WizardWindow {
   // why, and what to do. A wizard that is not elevated offers to start again
   // elevated, with the same arguments, and closes when that one started.
   void ReportRefusal(const std::string& failure, const std::string& why);
+  // The same with the whole text of the box given (it says what failed and why).
+  void OfferElevation(const std::string& text);
+
+  // On the server: the line that says whether clients can connect (the
+  // whole "Clients:" line as its tip), and "İstemcilere aç" beside it when
+  // they cannot and something here can be changed for them. Hidden on other
+  // machines, and during a run.
+  void ShowClientsVerdict();
+  void HideClientsVerdict();
+  // "İstemcilere aç": looks at the server afresh, lists in one box exactly
+  // what will change, and on Yes changes it (the window painted meanwhile),
+  // looks again and says what each change did. A change refused for want of
+  // rights goes through the offer to restart as administrator.
+  void OpenToClients();
 
   // What the rows' checks and presentations use.
   platform::Platform& platform() { return platform_; }
@@ -82,7 +97,8 @@ class WizardWindow {
   // When the settings file named no host, a failure says why it named none.
   probes::Finding Connect(probes::Login login);
   // The instance seen from this machine when it is the server (read only),
-  // looked at once a run or re-check; the window stays painted meanwhile.
+  // looked at once a run or re-check: in a run beside the logins, from the
+  // first connecting row on; the window stays painted meanwhile.
   const probes::ServerSideLook& ServerSide();
   // Whether clients can reach the instance, as the last run found it; not
   // present when this machine is not the server.
@@ -127,7 +143,22 @@ class WizardWindow {
   std::map<int, std::string> reasons_;
   std::map<int, std::string> causes_;
   std::optional<probes::ServerSideLook> server_side_;
+  // The look at the server while it runs on a thread of its own, beside a
+  // run's logins; taken by ServerSide.
+  struct LookAhead;
+  std::shared_ptr<LookAhead> look_ahead_;
+  // Starts the look at the server on a thread of its own when the settings
+  // the rows read (and the server flag) make this machine the server;
+  // otherwise only notes that it is not.
+  void StartLookAhead();
+  // Forgets the look taken, and one still running (which ends by itself).
+  void ForgetServerSide();
+  // Looks at this machine afresh as the server, on this thread, and keeps it.
+  probes::ServerSideLook LookAtThisServer();
+  // Whether row 4 would read "Server"; a flag of the wrong type marks none.
+  bool ServerFlagged();
   probes::ClientsReach clients_;
+  bool verdict_shown_ = false;
   // True only while the run itself presents a row, so that a row button
   // pressed between two rows connects as it always does.
   bool taking_ahead_ = false;

@@ -10,6 +10,7 @@
 #include "profile/Json.h"
 #include "ui/CheckMode.h"
 #include "ui/InstallReport.h"
+#include "ui/OpenClientsMode.h"
 #include "ui/Report.h"
 #include "ui/ResultRows.h"
 #include "ui/StartErrors.h"
@@ -89,6 +90,13 @@ int main() {
   json.EndArray();
   json.Key("install");
   Codes(json, install);
+
+  // /open-clients: whether clients can connect afterwards, and what every
+  // command line shares but the interruption (a stop ends it between two
+  // steps, and the report is written all the same).
+  json.Key("open_clients");
+  Codes(json, {kClientsCanConnect, kClientsNotKnown, kClientsCannotConnect, kOpeningRefused,
+               kReportNotWritten, kUsageExitCode});
 
   // Without arguments: the window closed (or, for the console twin, the
   // window program started), the window program not started, no window.

@@ -116,8 +116,23 @@ def load_schemas(folder):
 
 def enums(schema):
     """{path: [values]} of every enum in the document the schema describes,
-    strings and numbers apart: (strings, numbers)."""
+    strings and numbers apart: (strings, numbers). A definition the document
+    uses in more than one place ("before" and "after" are both "#/$defs/clients")
+    is one table, named for the definition ("clients.causes[]")."""
     strings, numbers = {}, {}
+    uses = {}
+
+    def count(node):
+        if isinstance(node, dict):
+            if "$ref" in node:
+                uses[node["$ref"]] = uses.get(node["$ref"], 0) + 1
+            for sub in node.values():
+                count(sub)
+        elif isinstance(node, list):
+            for sub in node:
+                count(sub)
+
+    count(schema)
 
     def resolve(ref):
         node = schema
@@ -129,7 +144,9 @@ def enums(schema):
         if not isinstance(node, dict):
             return
         if "$ref" in node:
-            walk(resolve(node["$ref"]), path)
+            ref = node["$ref"]
+            shared = uses.get(ref, 0) > 1 and ref.startswith("#/$defs/")
+            walk(resolve(ref), ref[len("#/$defs/"):] if shared else path)
         for value in node.get("enum", []):
             if isinstance(value, bool) or value is None:
                 continue
@@ -305,7 +322,7 @@ def code_problems(deployment, schemas, facts, headers):
     constants = header_constants(headers)
     known = {0} | set(facts["shared"]) | {value for _, value, _ in constants}
     expected = {"/check": set(facts["check"]), "/install": set(facts["install"]),
-                "window": set(facts["window"])}
+                "/open-clients": set(facts["open_clients"]), "window": set(facts["window"])}
     for command in sorted(set(expected) | set(exit_enums) | set(codes)):
         tag = f"exit codes: {command}"
         if command not in codes:

@@ -123,7 +123,7 @@ unregister
 rm -f "$setup_dir/received.txt"
 wine_to_file 60 cmd /c 'C:\Sihirbaz\install.bat' 'C:\Sihirbaz\Sihirbaz.com' /install /check
 check "usage: %ERRORLEVEL%" "code=32768" "$(grep -o 'code=[0-9]*' "$wine_output")"
-check "usage: says why" 1 "$(grep -c '/check ve /install birlikte kullanılamaz' "$wine_output")"
+check "usage: says why" 1 "$(grep -c "/check, /install ve /open-clients'ten yalnızca biri verilebilir" "$wine_output")"
 check "usage: nothing started" no "$([ -e "$setup_dir/received.txt" ] && echo yes || echo no)"
 
 check_absent "no password in any output or report" "$VELKOR_E2E_SA" "$out"

@@ -87,6 +87,8 @@ row10.button1|TestGroup|Button|Kontrol Et|406|239|75|19|1|1
 row11.button1|TestGroup|Button|Kontrol Et|406|263|75|19|1|1
 row12.button1|TestGroup|Button|Kontrol Et|406|287|75|19|1|1
 row13.button1|TestGroup|Button|Kontrol Et|406|311|75|19|1|1
+ClientsVerdict|form|Static||8|574|150|39|0|1
+OpenToClientsButton|form|Button|İstemcilere aç|165|576|86|25|0|1
 TABLE
 )
 

@@ -316,3 +316,50 @@ tds_config() {
   cat >"$tds_dir/server.conf.new"
   mv "$tds_dir/server.conf.new" "$tds_dir/server.conf"
 }
+
+# ---------------------------------------------------------------------------
+# VELKOR2010 hosted by this machine, as the look at the server finds it.
+
+# Wine's sc; a refusal ends the scenario.
+e2e_sc() {  # e2e_sc ARGS...
+  wine_to_file 60 sc "$@"
+  [ "$wine_rc" = 0 ] || { cat "$wine_output"; echo "FAIL sc $* ended with $wine_rc"; exit 1; }
+}
+
+# The instance's keys in the registry's 32-bit view: listed as MSSQL.1,
+# taking SQL logins, TCP/IP enabled (1) or not (0) on port 1433.
+e2e_instance_settings() {  # e2e_instance_settings TCP_ENABLED
+  local sql='HKLM\SOFTWARE\Microsoft\Microsoft SQL Server'
+  reg_add "$sql\\Instance Names\\SQL" /v VELKOR2010 /t REG_SZ /d MSSQL.1
+  reg_add "$sql\\MSSQL.1\\MSSQLServer" /v LoginMode /t REG_DWORD /d 2
+  reg_add "$sql\\MSSQL.1\\MSSQLServer\\SuperSocketNetLib\\Tcp" /v Enabled /t REG_DWORD /d "$1"
+  reg_add "$sql\\MSSQL.1\\MSSQLServer\\SuperSocketNetLib\\Tcp\\IPAll" /v TcpPort /t REG_SZ /d 1433
+}
+
+# A service made anew (stopped) as the stub service (service_stub.exe,
+# copied beside the wizard), started as START_TYPE says (demand, auto,
+# disabled), with the stub's own arguments (service_stub.cpp).
+e2e_stub_service() {  # e2e_stub_service NAME START_TYPE [STUB ARGUMENTS...]
+  : "${SERVICE_STUB:?SERVICE_STUB must name the stub service}"
+  local name=$1 start=$2
+  shift 2
+  [ -e "$app_dir/service_stub.exe" ] || cp "$SERVICE_STUB" "$app_dir/service_stub.exe"
+  wine_to_file 60 sc stop "$name"
+  wine_to_file 60 sc delete "$name"
+  e2e_sc create "$name" binPath= "C:\\Sihirbaz\\service_stub.exe${*:+ $*}" start= "$start"
+}
+
+# A service's state as Wine's sc reports it (STOPPED, RUNNING, ...) and its
+# start type as the service manager keeps it (0x2 automatic, 0x3 by hand,
+# 0x4 disabled).
+service_state() {  # service_state NAME
+  wine_to_file 60 sc query "$1"
+  awk '/STATE/ { print $4 }' "$wine_output"
+}
+service_start_type() {  # service_start_type NAME
+  wine_to_file 60 reg query "HKLM\\SYSTEM\\CurrentControlSet\\Services\\$1" /v Start
+  awk '$1 == "Start" { print $3 }' "$wine_output"
+}
+
+# A path of this machine as a Windows program of the prefix names it.
+windows_path() { printf 'Z:%s' "${1//\//\\}"; }

@@ -37,6 +37,17 @@ cases=(
 
 # The product installed, for every case alike (the rows before 10 pass).
 e2e_installed_product 127.0.0.1
+# Each server's address is this machine's (a loopback address), and this
+# machine is marked as the server: so it hosts VELKOR2010 here, with all of
+# its own in order (registered, TCP/IP enabled, both services running as
+# stub services). The test servers stand in for the instance, and nothing of
+# this machine's own explains a row: each names what broke on the way.
+: "${SERVICE_STUB:?SERVICE_STUB must name the stub service}"
+e2e_instance_settings 1
+for service in 'MSSQL$VELKOR2010' SQLBrowser; do
+  e2e_stub_service "$service" demand
+  e2e_sc start "$service"
+done
 
 servers=()
 stop_servers() {

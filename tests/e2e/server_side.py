@@ -21,11 +21,12 @@ names_this_machine = server.lower() in {".", "(local)", "localhost", computer.lo
 # state: (row 10's cause when ACILIS.INI names this machine, "clients" causes,
 # reachable). Nothing here answers UDP 1434 (the stub services only run), so
 # with nothing local to name row 10's cause is the connection's own,
-# browser_silent; another host's name is unknown (host_unknown) and row 10
-# names nothing local, while the look still happens, row 4 reading "Server"
-# on the installed product.
+# browser_silent; on a machine without the instance, its absence leads;
+# another host's name is unknown (host_unknown) and row 10 names nothing
+# local, while the look still happens, row 4 reading "Server" on the
+# installed product.
 EXPECTED = {
-    "bare": ("browser_silent", ["instance_missing", "browser_missing"], False),
+    "bare": ("instance_missing", ["instance_missing", "browser_missing"], False),
     "registered": ("service_missing", ["service_missing", "browser_missing"], False),
     "stopped": ("service_stopped", ["service_stopped", "browser_stopped"], False),
     "disabled": ("service_disabled", ["service_disabled", "browser_disabled"], False),

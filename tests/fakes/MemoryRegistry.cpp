@@ -170,6 +170,12 @@ platform::KeyOpening MemoryRegistry::OpenInView(RegRoot root, const std::string&
               platform::KeyAccess::Read);
 }
 
+platform::KeyOpening MemoryRegistry::OpenInViewToChange(RegRoot root, const std::string& path,
+                                                        platform::RegView view) {
+  return Open(root, view == platform::RegView::Native ? In64BitView(path) : path, false,
+              platform::KeyAccess::Change);
+}
+
 platform::KeyOpening MemoryRegistry::Open(RegRoot root, const std::string& path, bool create,
                                           platform::KeyAccess access) {
   const std::string id = Resolve(Id(root, ""), path, true);

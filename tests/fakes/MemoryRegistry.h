@@ -81,6 +81,8 @@ class MemoryRegistry : public platform::RegistryBackend {
                             platform::KeyAccess access) override;
   platform::KeyOpening OpenInView(RegRoot root, const std::string& path,
                                   platform::RegView view) override;
+  platform::KeyOpening OpenInViewToChange(RegRoot root, const std::string& path,
+                                          platform::RegView view) override;
   void Close(KeyHandle key) override;
   platform::ValueInfo QueryInfo(KeyHandle key, const std::string& name) override;
   platform::ValueData QueryData(KeyHandle key, const std::string& name,

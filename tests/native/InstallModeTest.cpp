@@ -37,13 +37,13 @@ TEST(InstallCommandLine, Table) {
       {{"/force", "-install", "/format", "json", "/out", "C:\\k r.json", "/lang", "en"},
        CommandLine::Install, true, ui::ReportFormat::Json, "C:\\k r.json", ""},
       {{"/install", "/check"}, CommandLine::Usage, false, ui::ReportFormat::Text, "",
-       "/check ve /install birlikte kullanılamaz"},
+       "/check, /install ve /open-clients'ten yalnızca biri verilebilir"},
       {{"/check", "/force"}, CommandLine::Usage, false, ui::ReportFormat::Text, "",
        "/force yalnızca /install ile birlikte kullanılır"},
       {{"/force", "/lang", "en"}, CommandLine::Usage, false, ui::ReportFormat::Text, "",
        "/force needs /install"},
       {{"/install", "/install"}, CommandLine::Usage, false, ui::ReportFormat::Text, "",
-       "bilinmeyen bağımsız değişken: /install"},
+       "/check, /install ve /open-clients'ten yalnızca biri verilebilir"},
       {{"/install", "/force", "/force"}, CommandLine::Usage, false, ui::ReportFormat::Text, "",
        "bilinmeyen bağımsız değişken: /force"},
       {{"/install", "/format", "xml"}, CommandLine::Usage, false, ui::ReportFormat::Text, "",
@@ -61,7 +61,9 @@ TEST(InstallCommandLine, Table) {
       EXPECT_EQ(line.problem, c.problem);
     }
   }
-  EXPECT_NE(ui::UsageText().find("Kullanım: Sihirbaz /install [/force]"), std::string::npos);
+  EXPECT_NE(ui::UsageText().find("Kullanım: Sihirbaz [/check | /install [/force] | /open-clients]"),
+            std::string::npos);
+  EXPECT_NE(ui::UsageText().find("  3  başlatılmadı: risk var, /force verilmedi"), std::string::npos);
 }
 
 const std::string kSummary =

@@ -63,6 +63,8 @@ TEST(LayoutTest, KeyboardOrderIsStartCloseFieldsThenRowButtons) {
                                          {7, 1}, {8, 1},  {10, 1}, {11, 1}, {12, 1}, {1, 2},
                                          {2, 2}, {13, 1}, {9, 1},  {9, 2}};
   for (const auto& [row, index] : buttons) expected.push_back(RowButton(row, index));
+  // The offer to open the instance to clients comes after all of them.
+  expected.push_back(Ctl::OpenToClientsButton);
   EXPECT_EQ(order, expected);
 }
 
@@ -81,12 +83,14 @@ TEST(LayoutTest, OnlyTheNamedControlsAreHiddenOrDisabled) {
                              Ctl::VersionTagCaption,  Ctl::PlatformTagCaption,
                              Ctl::VersionTextCaption, Ctl::SuiteCaption,
                              RowCaption(14),          RowField(14),
-                             RowButton(8, 1),         Ctl::BusyText};
+                             RowButton(8, 1),         Ctl::BusyText,
+                             Ctl::ClientsVerdict,     Ctl::OpenToClientsButton};
+  const std::set<Ctl> grey{Ctl::StartButton, Ctl::CloseButton, Ctl::OpenToClientsButton};
   for (const auto& spec : WizardLayout()) {
     const std::string name = ControlName(spec.id);
     EXPECT_EQ(spec.visible, hidden.count(spec.id) == 0) << name;
     EXPECT_EQ(spec.enabled, spec.id != RowButton(9, 2)) << name;
-    EXPECT_EQ(spec.grey_face, spec.id == Ctl::StartButton || spec.id == Ctl::CloseButton) << name;
+    EXPECT_EQ(spec.grey_face, grey.count(spec.id) == 1) << name;
   }
 }
 
@@ -244,6 +248,46 @@ TEST(LayoutAtDpi, At96DpiTheLayoutIsUnchanged) {
   EXPECT_EQ(form.client_width, WizardForm().client_width);
   EXPECT_EQ(form.client_height, WizardForm().client_height);
   EXPECT_EQ(form.font_height, WizardForm().font_height);
+}
+
+// The line on whether clients can connect and its button are new to the
+// window: they come after every other control, stand in the free space of
+// the foot at every scale (over nothing that shows, the foot's name above
+// them), and the button stands in line with Start and Close.
+TEST(LayoutAtDpi, TheClientsLineStandsInTheFootsFreeSpace) {
+  const std::vector<ControlSpec>& layout = WizardLayout();
+  ASSERT_GE(layout.size(), 2u);
+  EXPECT_EQ(layout[layout.size() - 2].id, Ctl::ClientsVerdict);
+  EXPECT_EQ(layout[layout.size() - 1].id, Ctl::OpenToClientsButton);
+  EXPECT_STREQ(SpecOf(Ctl::OpenToClientsButton).text, "İstemcilere aç");
+  EXPECT_TRUE(SpecOf(Ctl::ClientsVerdict).wraps);
+  for (int dpi : kDpis) {
+    SCOPED_TRACE(dpi);
+    std::map<Ctl, Box> boxes;
+    for (const ControlSpec& spec : WizardLayoutAt(dpi)) boxes[spec.id] = BoxOf(spec);
+    const auto overlap = [](const Box& a, const Box& b) {
+      return a.left < b.left + b.width && b.left < a.left + a.width && a.top < b.bottom() &&
+             b.top < a.bottom();
+    };
+    const Box verdict = boxes[Ctl::ClientsVerdict];
+    const Box button = boxes[Ctl::OpenToClientsButton];
+    EXPECT_FALSE(overlap(verdict, button));
+    // (The busy text's box reaches under the button, as under Start and
+    // Close: it shows only during a run, when all three are hidden.)
+    EXPECT_FALSE(overlap(verdict, boxes[Ctl::BusyText]));
+    for (Ctl other : {Ctl::StartButton, Ctl::CloseButton, Ctl::FooterRule, Ctl::TestGroup,
+                      Ctl::HeaderPanel}) {
+      EXPECT_FALSE(overlap(verdict, boxes[other])) << ControlName(other);
+      EXPECT_FALSE(overlap(button, boxes[other])) << ControlName(other);
+    }
+    // Below the foot's name, a line of the font high.
+    EXPECT_GE(verdict.top, boxes[Ctl::FooterName].top - WizardFormAt(dpi).font_height);
+    EXPECT_EQ(button.top, boxes[Ctl::StartButton].top);
+    EXPECT_EQ(button.height, boxes[Ctl::StartButton].height);
+    EXPECT_LE(verdict.bottom(), WizardFormAt(dpi).client_height);
+    // Three lines of the font fit in the line's box.
+    EXPECT_GE(verdict.height, -3 * WizardFormAt(dpi).font_height);
+  }
 }
 
 TEST(LayoutAtDpi, TheRestoreWindowAtEachScale) {

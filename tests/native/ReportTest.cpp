@@ -135,9 +135,10 @@ TEST(CommandLineArgs, TheLanguageAndTheProblemInIt) {
        "unknown report format: xml"},
       {{"/check", "/format", "xml"}, Language::Turkish, "bilinmeyen rapor biçimi: xml"},
       {{"/check", "/lang", "de"}, Language::Turkish, "bilinmeyen dil: de (tr ya da en olmalı)"},
-      {{"/out", "r.txt", "/lang", "en"}, Language::English, "/out, /format and /lang need /check"},
+      {{"/out", "r.txt", "/lang", "en"}, Language::English,
+       "/out, /format and /lang need /check, /install or /open-clients"},
       {{"/out", "r.txt"}, Language::Turkish,
-       "/out, /format ve /lang yalnızca /check ile birlikte kullanılır"},
+       "/out, /format ve /lang; /check, /install ya da /open-clients ile birlikte kullanılır"},
   };
   for (const auto& c : cases) {
     const auto line = ui::ParseCommandLine(c.args);

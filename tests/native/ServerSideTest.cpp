@@ -277,15 +277,15 @@ INSTANTIATE_TEST_SUITE_P(
                    "ACILIS.INI'nin sunucu olarak gösterdiği bu makinede MSSQL$VELKOR2010 hizmeti "
                    "yok",
                    0, {"service_missing"}, "hizmeti MSSQL$VELKOR2010 yok"},
-        ServerCase{"NothingOfTheInstanceHereNamesNoLocalCause", "localhost",
+        ServerCase{"NothingOfTheInstanceHereLeadsWithItsAbsence", "localhost",
                    [](Harness& h) {
                      h.db.reachable = false;
                      h.services.services.erase("MSSQL$VELKOR2010");
                      h.registry.DeleteLeaf(RegRoot::LocalMachine, kInstanceNames);
                    },
-                   // The way's cause stays: nothing here says more.
-                   "connection_failed", "Sunucu bulunamadı", 0, {"instance_missing"},
-                   "VELKOR2010 burada kurulu değil", false},
+                   // Neither registry view lists it and it has no service: what to install leads.
+                   "instance_missing", "VELKOR2010 bu makinede kurulu değil: ACILIS.INI bu makineyi",
+                   0, {"instance_missing"}, "VELKOR2010 burada kurulu değil"},
         ServerCase{"WindowsLoginsOnly", "localhost",
                    [](Harness& h) {
                      h.registry.SetDword(RegRoot::LocalMachine, kServerKey, "LoginMode", 1);

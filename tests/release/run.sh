@@ -29,7 +29,7 @@ started=$SECONDS
 
 programs=(Sihirbaz.exe Sihirbaz.com)
 expected_files=(DEPLOYMENT.txt SHA256SUMS SIHIRBAZ.INI Sihirbaz.com Sihirbaz.exe check-report.schema.json
-                install-report.schema.json)
+                install-report.schema.json open-clients-report.schema.json)
 
 # A certificate and key for this run only.
 openssl req -x509 -newkey rsa:2048 -nodes -sha256 -days 2 -subj "/CN=VELKOR test signing" \

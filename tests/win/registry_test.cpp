@@ -181,5 +181,48 @@ TEST_F(RealRegistry, SeesThe32BitViewOnly) {
   RegDeleteKeyExW(HKEY_LOCAL_MACHINE, L"Software\\VelkorOnly64", KEY_WOW64_64KEY, 0);
 }
 
+// A repair of the instance's settings changes a value in the view that
+// holds the instance, and only there; a key that is not there is said so.
+TEST_F(RealRegistry, ChangesAValueInTheViewAsked) {
+  const DWORD zero = 0;
+  for (const REGSAM view : {KEY_WOW64_32KEY, KEY_WOW64_64KEY}) {
+    HKEY key;
+    ASSERT_EQ(RegCreateKeyExW(HKEY_LOCAL_MACHINE, L"Software\\VelkorTcpTest", 0, nullptr, 0,
+                              KEY_ALL_ACCESS | view, nullptr, &key, nullptr),
+              ERROR_SUCCESS);
+    RegSetValueExW(key, L"Enabled", 0, REG_DWORD, reinterpret_cast<const BYTE*>(&zero), 4);
+    RegCloseKey(key);
+  }
+  const auto enabled = [](REGSAM view) {
+    DWORD value = 99, size = sizeof value;
+    HKEY key;
+    if (RegOpenKeyExW(HKEY_LOCAL_MACHINE, L"Software\\VelkorTcpTest", 0, KEY_READ | view, &key) ==
+        ERROR_SUCCESS) {
+      RegQueryValueExW(key, L"Enabled", nullptr, nullptr, reinterpret_cast<BYTE*>(&value), &size);
+      RegCloseKey(key);
+    }
+    return value;
+  };
+  const struct {
+    platform::RegView view;
+    DWORD in32, in64;
+  } cases[] = {{platform::RegView::Native, 0, 1}, {platform::RegView::Program, 1, 1}};
+  for (const auto& c : cases) {
+    const platform::KeyOpening opened =
+        backend_.OpenInViewToChange(RegRoot::LocalMachine, "Software\\VelkorTcpTest", c.view);
+    ASSERT_NE(opened.key, platform::kNoKey) << opened.error;
+    EXPECT_TRUE(backend_.SetValue(opened.key, "Enabled", platform::kRegDword, {1, 0, 0, 0}));
+    backend_.Close(opened.key);
+    EXPECT_EQ(enabled(KEY_WOW64_32KEY), c.in32);
+    EXPECT_EQ(enabled(KEY_WOW64_64KEY), c.in64);
+  }
+  const platform::KeyOpening absent = backend_.OpenInViewToChange(
+      RegRoot::LocalMachine, "Software\\VelkorNoSuchKey", platform::RegView::Native);
+  EXPECT_EQ(absent.key, platform::kNoKey);
+  EXPECT_TRUE(absent.absent);
+  RegDeleteKeyExW(HKEY_LOCAL_MACHINE, L"Software\\VelkorTcpTest", KEY_WOW64_32KEY, 0);
+  RegDeleteKeyExW(HKEY_LOCAL_MACHINE, L"Software\\VelkorTcpTest", KEY_WOW64_64KEY, 0);
+}
+
 }  // namespace
 }  // namespace velkor

@@ -4,6 +4,7 @@
 // boundary, and a second window in one process.
 #include <gtest/gtest.h>
 #include <windows.h>
+#include <commctrl.h>
 
 #include <stdexcept>
 #include <string>
@@ -123,6 +124,63 @@ TEST_F(WizardViewTest, FieldColoursAreWhatWmCtlColorEditAnswers) {
     const ui::Color read = view.GetColor(c.field);
     EXPECT_EQ(RGB(read.r, read.g, read.b), want);
   }
+}
+
+// The line on whether clients can connect: its text wraps at words in its
+// box, in the colour the window sets for it, with the whole "Clients:" line
+// as its tip; "İstemcilere aç" comes after every other control in keyboard
+// order, and is pressed as they are.
+TEST_F(WizardViewTest, TheClientsLineWrapsInItsColourAndItsButtonComesLast) {
+  const std::string verdict = "İstemciler VELKOR2010'a bağlanamaz: TCP/IP kapalı (1 sorun daha var).";
+  view.SetText(Ctl::ClientsVerdict, verdict);
+  view.SetColor(Ctl::ClientsVerdict, ui::kBlack);
+  view.SetTip(Ctl::ClientsVerdict, "İstemciler: diğer makineler ...");
+  view.SetVisible(Ctl::ClientsVerdict, true);
+  view.SetVisible(Ctl::OpenToClientsButton, true);
+  Pump(50);
+  HWND line = Control(Ctl::ClientsVerdict);
+  EXPECT_EQ(view.GetText(Ctl::ClientsVerdict), verdict);
+  // A fixed box: it does not grow with its text, which wraps (no
+  // SS_LEFTNOWORDWRAP) and tells the window of the pointer for its tip.
+  RECT box;
+  GetClientRect(line, &box);
+  EXPECT_EQ(box.right - box.left, 150);
+  EXPECT_EQ(box.bottom - box.top, 39);
+  const LONG style = GetWindowLongW(line, GWL_STYLE);
+  EXPECT_EQ(style & SS_TYPEMASK, SS_LEFT);
+  EXPECT_TRUE(style & SS_NOTIFY);
+  HDC dc = GetDC(line);
+  SendMessageW(view.Handle(), WM_CTLCOLORSTATIC, reinterpret_cast<WPARAM>(dc),
+               reinterpret_cast<LPARAM>(line));
+  EXPECT_EQ(GetTextColor(dc), RGB(0, 0, 0));
+  view.SetColor(Ctl::ClientsVerdict, ui::kMaroon);
+  SendMessageW(view.Handle(), WM_CTLCOLORSTATIC, reinterpret_cast<WPARAM>(dc),
+               reinterpret_cast<LPARAM>(line));
+  EXPECT_EQ(GetTextColor(dc), RGB(128, 0, 0));
+  ReleaseDC(line, dc);
+  if (HWND tips = view.TipsHandle()) {
+    wchar_t text[256] = {};
+    TOOLINFOW tool{};
+    tool.cbSize = TTTOOLINFOW_V2_SIZE;
+    tool.hwnd = GetParent(line);
+    tool.uId = reinterpret_cast<UINT_PTR>(line);
+    tool.lpszText = text;
+    SendMessageW(tips, TTM_GETTEXTW, 256, reinterpret_cast<LPARAM>(&tool));
+    EXPECT_EQ(std::wstring(text), L"\u0130stemciler: di\u011fer makineler ...");
+  }
+  // Keyboard order: after the last row button that can take the focus
+  // ("Kur"), and before Start again.
+  HWND button = Control(Ctl::OpenToClientsButton);
+  EXPECT_EQ(GetNextDlgTabItem(view.Handle(), Control(RowButton(9, 1)), FALSE), button);
+  EXPECT_EQ(GetNextDlgTabItem(view.Handle(), button, FALSE), Control(Ctl::StartButton));
+  Click(Ctl::OpenToClientsButton);
+  ASSERT_EQ(pressed.size(), 1u);
+  EXPECT_EQ(pressed[0], Ctl::OpenToClientsButton);
+  // Hidden, it is neither in the order nor pressed.
+  view.SetVisible(Ctl::OpenToClientsButton, false);
+  EXPECT_NE(GetNextDlgTabItem(view.Handle(), Control(RowButton(9, 1)), FALSE), button);
+  Click(Ctl::OpenToClientsButton);
+  EXPECT_EQ(pressed.size(), 1u);
 }
 
 TEST_F(WizardViewTest, AClickReachesItsHandlerOnlyWhenTheButtonCanBePressed) {

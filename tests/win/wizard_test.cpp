@@ -212,9 +212,11 @@ TEST_F(Wizard, ARedFieldShowsItsReasonAsItsTooltipAndAPassingOneNone) {
   GetClassNameW(tips, kind, 64);
   EXPECT_EQ(std::wstring(kind), TOOLTIPS_CLASSW);
   EXPECT_EQ(GetWindow(tips, GW_OWNER), view.Handle());
-  // A tool for each row's result field, none with a text before a run.
-  EXPECT_EQ(SendMessageW(tips, TTM_GETTOOLCOUNT, 0, 0), 13);
+  // A tool for each row's result field and one for the clients' line, none
+  // with a text before a run.
+  EXPECT_EQ(SendMessageW(tips, TTM_GETTOOLCOUNT, 0, 0), 14);
   for (int row = 1; row <= 13; ++row) EXPECT_EQ(TipOf(tips, Control(RowField(row))), L"") << row;
+  EXPECT_EQ(TipOf(tips, Control(Ctl::ClientsVerdict)), L"");
 
   Click(Ctl::StartButton);
   // Row 1 passed (its key is there), row 4 only informs: no tip. Row 2 failed.

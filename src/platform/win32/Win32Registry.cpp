@@ -110,6 +110,16 @@ KeyOpening Win32Registry::OpenInView(RegRoot root, const std::string& path, RegV
   return Refusal(rc, path);
 }
 
+KeyOpening Win32Registry::OpenInViewToChange(RegRoot root, const std::string& path,
+                                              RegView view) {
+  if (view == RegView::Program) return Open(root, path, false, KeyAccess::Change);
+  HKEY key = nullptr;
+  const LONG rc = RegOpenKeyExW(RootKey(root), Wide(path).c_str(), 0,
+                                Rights(KeyAccess::Change) | KEY_WOW64_64KEY, &key);
+  if (rc == ERROR_SUCCESS) return Opened(key);
+  return Refusal(rc, path);
+}
+
 void Win32Registry::Close(KeyHandle key) {
   if (key != kNoKey) RegCloseKey(AsHkey(key));
 }

@@ -13,6 +13,7 @@ class Win32Registry : public RegistryBackend {
   // The native view is asked with KEY_WOW64_64KEY, which 32-bit Windows
   // ignores (its one view is the native one).
   KeyOpening OpenInView(RegRoot root, const std::string& path, RegView view) override;
+  KeyOpening OpenInViewToChange(RegRoot root, const std::string& path, RegView view) override;
   void Close(KeyHandle key) override;
   ValueInfo QueryInfo(KeyHandle key, const std::string& name) override;
   ValueData QueryData(KeyHandle key, const std::string& name, std::uint32_t capacity) override;

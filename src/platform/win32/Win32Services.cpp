@@ -51,16 +51,10 @@ ServiceStatus::StartType StartOf(DWORD start) {
 
 std::string Why(DWORD error) { return SystemErrorText(error); }
 
-}  // namespace
-
-ServiceStatus Win32Services::Query(const std::string& name) {
+// The service `name` through an open manager.
+ServiceStatus QueryWith(SC_HANDLE manager, const std::string& name) {
   ServiceStatus status;
-  ScHandle manager(OpenSCManagerW(nullptr, nullptr, SC_MANAGER_CONNECT));
-  if (!manager) {
-    status.error = profile::Say(profile::Msg::ServiceManagerNotOpened, Why(GetLastError()));
-    return status;
-  }
-  ScHandle service(OpenServiceW(manager.get(), Wide(name).c_str(),
+  ScHandle service(OpenServiceW(manager, Wide(name).c_str(),
                                 SERVICE_QUERY_STATUS | SERVICE_QUERY_CONFIG));
   if (!service) {
     const DWORD error = GetLastError();
@@ -77,18 +71,63 @@ ServiceStatus Win32Services::Query(const std::string& name) {
     return status;
   }
   status.state = StateOf(now.dwCurrentState);
-  DWORD needed = 0;
-  QueryServiceConfigW(service.get(), nullptr, 0, &needed);
-  if (needed == 0) return status;
-  // The structure and its strings, aligned for the structure.
-  std::vector<QUERY_SERVICE_CONFIGW> buffer(needed / sizeof(QUERY_SERVICE_CONFIGW) + 1);
-  auto* config = buffer.data();
-  const DWORD size = static_cast<DWORD>(buffer.size() * sizeof(QUERY_SERVICE_CONFIGW));
-  if (QueryServiceConfigW(service.get(), config, size, &needed)) {
-    status.start = StartOf(config->dwStartType);
-    if (config->lpBinaryPathName) status.program = Narrow(config->lpBinaryPathName);
+  // The structure and its strings, aligned for the structure: at most 8 KB,
+  // so one call, each a round trip to the service manager, is enough; more
+  // is asked for should a system ever need it.
+  DWORD needed = 8192;
+  for (int attempt = 0; attempt < 2; ++attempt) {
+    std::vector<QUERY_SERVICE_CONFIGW> buffer(needed / sizeof(QUERY_SERVICE_CONFIGW) + 1);
+    auto* config = buffer.data();
+    const DWORD size = static_cast<DWORD>(buffer.size() * sizeof(QUERY_SERVICE_CONFIGW));
+    if (QueryServiceConfigW(service.get(), config, size, &needed)) {
+      status.start = StartOf(config->dwStartType);
+      if (config->lpBinaryPathName) status.program = Narrow(config->lpBinaryPathName);
+      break;
+    }
+    if (GetLastError() != ERROR_INSUFFICIENT_BUFFER) break;
   }
   return status;
+}
+
+ServiceStatus ManagerRefused(DWORD error) {
+  ServiceStatus status;
+  status.error = profile::Say(profile::Msg::ServiceManagerNotOpened, Why(error));
+  return status;
+}
+
+// A change asked of `name` with `rights`: opened, then `act` (which returns
+// FALSE with the system's error, as the calls it makes do).
+template <class Act>
+ServiceChange Change(const std::string& name, DWORD rights, const Act& act) {
+  ServiceChange change;
+  ScHandle manager(OpenSCManagerW(nullptr, nullptr, SC_MANAGER_CONNECT));
+  SC_HANDLE opened = manager ? OpenServiceW(manager.get(), Wide(name).c_str(), rights) : nullptr;
+  ScHandle service(opened);
+  if (!service || !act(service.get())) {
+    change.error = GetLastError();
+    change.denied = change.error == ERROR_ACCESS_DENIED;
+    change.error_text = Why(change.error);
+    return change;
+  }
+  change.done = true;
+  return change;
+}
+
+}  // namespace
+
+ServiceStatus Win32Services::Query(const std::string& name) {
+  ScHandle manager(OpenSCManagerW(nullptr, nullptr, SC_MANAGER_CONNECT));
+  if (!manager) return ManagerRefused(GetLastError());
+  return QueryWith(manager.get(), name);
+}
+
+std::vector<ServiceStatus> Win32Services::QueryEach(const std::vector<std::string>& names) {
+  std::vector<ServiceStatus> statuses;
+  ScHandle manager(OpenSCManagerW(nullptr, nullptr, SC_MANAGER_CONNECT));
+  const DWORD refused = manager ? 0 : GetLastError();
+  for (const auto& name : names)
+    statuses.push_back(manager ? QueryWith(manager.get(), name) : ManagerRefused(refused));
+  return statuses;
 }
 
 ServiceStart Win32Services::Start(const std::string& name) {
@@ -106,6 +145,24 @@ ServiceStart Win32Services::Start(const std::string& name) {
   }
   start.started = true;
   return start;
+}
+
+ServiceChange Win32Services::Stop(const std::string& name) {
+  return Change(name, SERVICE_STOP, [](SC_HANDLE service) {
+    SERVICE_STATUS status{};
+    return ControlService(service, SERVICE_CONTROL_STOP, &status);
+  });
+}
+
+ServiceChange Win32Services::SetStartType(const std::string& name,
+                                          ServiceStatus::StartType start) {
+  DWORD type = SERVICE_DEMAND_START;
+  if (start == ServiceStatus::Automatic) type = SERVICE_AUTO_START;
+  if (start == ServiceStatus::Disabled) type = SERVICE_DISABLED;
+  return Change(name, SERVICE_CHANGE_CONFIG, [type](SC_HANDLE service) {
+    return ChangeServiceConfigW(service, SERVICE_NO_CHANGE, type, SERVICE_NO_CHANGE, nullptr,
+                                nullptr, nullptr, nullptr, nullptr, nullptr, nullptr);
+  });
 }
 
 }  // namespace velkor::platform::win32

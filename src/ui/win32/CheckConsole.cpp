@@ -11,6 +11,7 @@
 #include "profile/Messages.h"
 #include "profile/Text.h"
 #include "ui/InstallMode.h"
+#include "ui/OpenClientsMode.h"
 
 namespace velkor::ui::win32 {
 
@@ -211,7 +212,10 @@ std::uint32_t RunCommandLine(const CommandLine& line, platform::Platform& platfo
       RunObserver observer;
       observer.checking = [&progress](int row) { progress.Show(CheckingText(row)); };
       observer.stop_requested = stop;
-      result = RunUnattendedCheck(platform, line.format, observer);
+      observer.doing = [&progress](const std::string& what) { progress.Show(what); };
+      result = line.mode == CommandLine::OpenClients
+                   ? RunOpeningToClients(platform, line.format, observer)
+                   : RunUnattendedCheck(platform, line.format, observer);
     }
   }
   if (result.interrupted) {

@@ -64,8 +64,8 @@ bool Win32WizardView::Create(HICON icon, HBITMAP logo) {
 
 void Win32WizardView::CreateTips() {
   // A standard tooltip control, one tool for each row's result field, each
-  // without text until the row has a reason. A window without it works all
-  // the same.
+  // without text until the row has a reason, and one for the clients'
+  // verdict. A window without it works all the same.
   if (!InitCommonControlsLate()) return;
   tips_ = CreateWindowExW(WS_EX_TOPMOST, TOOLTIPS_CLASSW, nullptr,
                           WS_POPUP | TTS_ALWAYSTIP | TTS_NOPREFIX, CW_USEDEFAULT, CW_USEDEFAULT,
@@ -77,9 +77,11 @@ void Win32WizardView::CreateTips() {
   // Reasons are long: the tip stays until the pointer leaves.
   SendMessageW(tips_, TTM_SETDELAYTIME, TTDT_AUTOPOP, MAKELPARAM(32000, 0));
   wchar_t none[] = L"";
-  for (const ResultRow& row : ResultRows()) {
-    if (row.kind == RowKind::Hidden) continue;
-    HWND field = ControlHandle(RowField(row.number));
+  std::vector<Ctl> tipped{Ctl::ClientsVerdict};  // the whole "Clients:" line
+  for (const ResultRow& row : ResultRows())
+    if (row.kind != RowKind::Hidden) tipped.push_back(RowField(row.number));
+  for (Ctl control : tipped) {
+    HWND field = ControlHandle(control);
     if (!field) continue;
     TOOLINFOW tool{};
     tool.cbSize = TTTOOLINFOW_V2_SIZE;

@@ -73,7 +73,9 @@ void StyleFor(const ControlSpec& spec, ControlArgs& args) {
       break;
     case Kind::Label:
       // One line each; a text wider than a fixed box is cut, not wrapped.
-      args.style = SS_LEFTNOWORDWRAP | SS_NOPREFIX;
+      // A label that wraps breaks its text at words onto the lines of its
+      // box, and tells the window of the pointer (for its tip).
+      args.style = spec.wraps ? SS_LEFT | SS_NOPREFIX | SS_NOTIFY : SS_LEFTNOWORDWRAP | SS_NOPREFIX;
       break;
     case Kind::Line:
       args.style = SS_LEFT;

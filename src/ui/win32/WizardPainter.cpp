@@ -40,7 +40,9 @@ LRESULT WizardPainter::OnCtlColorStatic(HDC dc, HWND hwnd) {
       back = ToColorRef(spec.color);
     } else {
       if (spec.parent == Ctl::HeaderPanel || spec.kind == Kind::Panel) back = RGB(255, 255, 255);
-      text = ToColorRef(spec.color);
+      // A label's text in the colour set for it, else in the layout's.
+      const auto set = field_colors_.find(control);
+      text = set != field_colors_.end() ? set->second : ToColorRef(spec.color);
     }
   }
   SetTextColor(dc, text);

@@ -19,7 +19,8 @@ class WizardPainter {
   WizardPainter(const WizardPainter&) = delete;
   WizardPainter& operator=(const WizardPainter&) = delete;
 
-  // A result field's background, as set; the system's window colour until then.
+  // A result field's background, or a label's text colour, as set; the
+  // system's window colour until then.
   void SetFieldColor(Ctl control, Color color);
   Color FieldColor(Ctl control) const;
 
