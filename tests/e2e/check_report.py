@@ -18,8 +18,7 @@ import sys
 
 import jsonschema
 
-SCHEMA = os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "..", "docs",
-                      "check-report.schema.json")
+DOCS = os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "..", "docs")
 
 failures = 0
 
@@ -33,9 +32,9 @@ def check(what, expected, actual):
         print(f"ok   {what}")
 
 
-def schema_problems(doc):
-    """What in DOC does not follow docs/check-report.schema.json, as messages."""
-    schema = json.load(open(SCHEMA))
+def schema_problems(doc, schema_name="check-report.schema.json"):
+    """What in DOC does not follow the schema docs/SCHEMA_NAME, as messages."""
+    schema = json.load(open(os.path.join(DOCS, schema_name)))
     jsonschema.Draft202012Validator.check_schema(schema)
     # Its references are all local ("#/..."). Debian's jsonschema (4.10) joins
     # the relative "$id" with itself when it follows them and fails, so the

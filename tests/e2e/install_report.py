@@ -15,10 +15,7 @@ import os
 import re
 import sys
 
-import jsonschema
-
-SCHEMA = os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "..", "docs",
-                      "install-report.schema.json")
+from check_report import schema_problems
 
 failures = 0
 
@@ -32,15 +29,6 @@ def check(what, expected, actual):
         print(f"ok   {what}")
 
 
-def schema_problems(doc):
-    schema = json.load(open(SCHEMA))
-    jsonschema.Draft202012Validator.check_schema(schema)
-    # Debian's jsonschema (4.10) fails to follow local references under a
-    # relative "$id": the document is validated against the schema without it.
-    local = {key: value for key, value in schema.items() if key != "$id"}
-    return [e.message for e in jsonschema.Draft202012Validator(local).iter_errors(doc)]
-
-
 def main():
     path, exit_path, verdict = sys.argv[1:4]
     product = sys.argv[4] if len(sys.argv) > 4 else None
@@ -48,7 +36,8 @@ def main():
     doc = json.loads(raw.decode("utf-8"))  # strict UTF-8, a real JSON parser
     exit_code = int(re.sub(r"\D", "", open(exit_path).read()))
     name = os.path.basename(path)
-    check(f"{name}: follows docs/install-report.schema.json", [], schema_problems(doc))
+    check(f"{name}: follows docs/install-report.schema.json", [],
+          schema_problems(doc, "install-report.schema.json"))
     check(f"{name}: verdict", verdict, doc.get("verdict"))
     check(f"{name}: exit code as the process gave it", exit_code, doc.get("exit_code"))
     started = verdict not in ("refused", "not_confirmed")
