@@ -199,6 +199,7 @@ setup() {
     { echo "ring32: FAIL the 32-bit prefix was not made:"; tail -20 "$logs/wineboot.log"; return 1; }
   [ -d "$WINEPREFIX/drive_c/windows/system32" ] && [ ! -e "$WINEPREFIX/drive_c/windows/syswow64" ] ||
     { echo "ring32: FAIL the prefix is not a 32-bit one"; return 1; }
+  one_service_manager || return 1
   mkdir -p "$check_dir" "$window_dir"
   mkdir -p "$check_dir/signed"
   cp "$bin/Sihirbaz.exe" "$bin/Sihirbaz.com" "$check_dir/"
@@ -206,6 +207,29 @@ setup() {
   cp "$bin/Sihirbaz.exe" "$window_dir/Sihirbaz.exe"
   echo "ring32: 32-bit prefix made ($((SECONDS - setup_start)) s); $(uname -m) kernel $(uname -r)," \
     "i386 code runs natively; display $DISPLAY; TDS test servers on $TDS_ADDRESS, $WINDOW_TDS_ADDRESS"
+}
+
+# Wine's service manager, services.exe, keeps the list of services in its
+# memory. Under the emulated CPU, wineboot has been seen to leave two of
+# them running (the second started by a program that found the first not
+# yet answering), both serving the same pipe: a service made through one was
+# then missing, or there, by turns, for the programs that came after (the
+# setup stub's MSSQL$VELKOR2010 "missing" for the wizard right after the
+# stub made it, seen by "sc query" a moment later). So the session that made
+# the prefix is ended, one program brings up one service manager before the
+# two chains run side by side, and the ring stops if there is not exactly one.
+service_managers() {
+  ps -eo args= | grep -ci '^c:\\windows\\system32\\services\.exe$'
+}
+one_service_manager() {
+  local count
+  "$WINESERVER" -k >/dev/null 2>&1
+  "$WINESERVER" -w >/dev/null 2>&1
+  "$WINESERVER" -p >/dev/null 2>&1
+  timeout -k 5 120 "$RING_WINE" sc query </dev/null >"$logs/service-manager.out" 2>&1
+  count=$(service_managers)
+  echo "ring32: service managers after the prefix was made: $count"
+  [ "$count" = 1 ] || { echo "ring32: FAIL $count service managers (services.exe) run, not one"; return 1; }
 }
 
 # Wine's desktop process comes up with the first program that needs a
@@ -402,16 +426,35 @@ case_window_recheck() {
 
 # "Kur" starts the stub setup program with the product's command line and
 # judges how it ended: 0 with VELKOR2010 registered (the stub registers it
-# when told) is a success, -1 a failure. The prefix's Windows is one SQL
-# Server 2005 does not support, so "Kur" asks first; Yes starts the setup.
+# when told) is a success, -1 a failure. A restart of Windows is made to wait
+# (Windows Update's RebootRequired key, which the look before the setup reads
+# and Wine never acts on), so "Kur" asks first, whatever Windows the prefix
+# says it is; Yes starts the setup. What the case wrote is taken away however
+# it ends, so that the cases after it meet the machine as it was.
+ring_dotnet='HKLM\SOFTWARE\Microsoft\NET Framework Setup\NDP\v2.0.50727'
+ring_reboot='HKLM\SOFTWARE\Microsoft\Windows\CurrentVersion\WindowsUpdate\Auto Update\RebootRequired'
+ring_names='HKLM\SOFTWARE\Microsoft\Microsoft SQL Server\Instance Names\SQL'
+ring_reg() {  # ring_reg ARGS...: reg.exe in the prefix, what it said kept in the case's log
+  timeout -k 5 120 "$RING_WINE" reg "$@" </dev/null >>"$logs/kur-reg.out" 2>&1
+}
 case_window_kur() {
+  local rc=0
+  kur_with_the_stub || rc=$?
+  ring_reg delete "$ring_reboot" /f
+  ring_reg delete "$ring_names" /v VELKOR2010 /f
+  timeout -k 5 120 "$RING_WINE" sc delete 'MSSQL$VELKOR2010' </dev/null >>"$logs/kur-reg.out" 2>&1
+  rm -rf "$window_dir/SQLServer"
+  return $rc
+}
+kur_with_the_stub() {
   local setup_dir="$window_dir/SQLServer" entry code registers message box text received
-  local dotnet='HKLM\SOFTWARE\Microsoft\NET Framework Setup\NDP\v2.0.50727'
-  local names='HKLM\SOFTWARE\Microsoft\Microsoft SQL Server\Instance Names\SQL'
-  local question='Şunlar kurulumun başarısız olmasına yol açabilir:\r\n- SQL Server 2005 Express bu Windows sürümünü ('
+  local question='Şunlar kurulumun başarısız olmasına yol açabilir:\r\n'
+  local reason='- Windows yeniden başlatılmayı bekliyor: '
   local expected_command='"C:\Pencere\SQLServer\SQLEXPR.EXE" /qb ADDLOCAL=ALL instancename=VELKOR2010 SQLAUTOSTART=1 DISABLENETWORKPROTOCOLS=2 SQLBROWSERAUTOSTART=1 SECURITYMODE=SQL SAPWD="<SaPassword>" SQLACCOUNT="NT AUTHORITY\SYSTEM" '
-  timeout -k 5 120 "$RING_WINE" reg add "$dotnet" /v Install /t REG_DWORD /d 1 /f \
-    </dev/null >"$logs/kur-reg.out" 2>&1 || { echo "FAIL .NET Framework 2.0's key could not be written"; return 1; }
+  : >"$logs/kur-reg.out"
+  ring_reg add "$ring_dotnet" /v Install /t REG_DWORD /d 1 /f ||
+    { echo "FAIL .NET Framework 2.0's key could not be written"; return 1; }
+  ring_reg add "$ring_reboot" /f || { echo "FAIL the RebootRequired key could not be written"; return 1; }
   mkdir -p "$setup_dir"
   cp "$bin/sqlexpr_stub.exe" "$setup_dir/SQLEXPR.EXE"
   for entry in "0|yes|Kurulum Başarıyla Yapıldı" \
@@ -423,7 +466,9 @@ case_window_kur() {
     drv press "$WINDOW" row9.button1 >/dev/null || { echo "FAIL Kur could not be pressed"; return 1; }
     box=$(drv box "$BOX" 120) || { echo "FAIL no question after Kur (setup exiting $code)"; return 1; }
     text=$(box_part "$box" text)
-    check "setup exiting $code: asked first" 1 "$(case "$text" in "$question"*) echo 1 ;; *) echo 0 ;; esac)"
+    check "setup exiting $code: asked first, naming the restart" 1 \
+      "$(case "$text" in "$question"*"$reason"*) echo 1 ;; *) echo 0 ;; esac)"
+    [ "$text" = "${text#"$question"}" ] && echo "     the box says: $text"
     check "setup exiting $code: nothing started before the answer" no \
       "$([ -e "$setup_dir/received.txt" ] && echo yes || echo no)"
     drv answer "$BOX" "&Yes" 30 >/dev/null || { echo "FAIL the question could not be answered"; return 1; }
@@ -443,11 +488,10 @@ case_window_kur() {
       "${received//"$SA_PASSWORD"/<SaPassword>}"
     answer_box "$BOX" OK || { echo "FAIL the message did not close"; return 1; }
     if [ "$registers" = yes ]; then
-      timeout -k 5 120 "$RING_WINE" reg delete "$names" /v VELKOR2010 /f </dev/null >>"$logs/kur-reg.out" 2>&1
+      ring_reg delete "$ring_names" /v VELKOR2010 /f
       timeout -k 5 120 "$RING_WINE" sc delete 'MSSQL$VELKOR2010' </dev/null >>"$logs/kur-reg.out" 2>&1
     fi
   done
-  rm -rf "$setup_dir"
 }
 
 # The hidden shortcut opens the restore window over the wizard, which takes
@@ -557,12 +601,14 @@ check_cases=(
 window_cases=(
   "the window: a full run to the end against the test server|case_window_run"
   "the window: a re-check of row 11|case_window_recheck"
-  "the window: Kur with the stub setup program|case_window_kur"
   "the window: the restore shortcut|case_window_restore"
   "the window: a button pressed during the run|case_window_press_during_run"
 )
-# Then the server flag stored as a number, which both meet.
+# Then, alone, "Kur", whose setup program registers VELKOR2010 on the machine
+# both chains share (the check chain's server names this machine); and the
+# server flag stored as a number, which both meet.
 last_cases=(
+  "the window: Kur with the stub setup program|case_window_kur"
   "/check with the server flag stored as a number: the stopped run|case_stopped"
   "the window: the error box of the stopped run, then the close box|case_window_error"
 )
