@@ -1,5 +1,7 @@
 #include "setup/ServiceActions.h"
 
+#include <utility>
+
 #include "profile/Messages.h"
 
 namespace velkor::setup {
@@ -39,18 +41,22 @@ ServiceResult WaitFor(platform::ServiceControl& services, platform::Threads& thr
   }
 }
 
+// What the service manager refused, and why.
+ServiceResult Refused(bool denied, std::string why) {
+  ServiceResult result;
+  result.denied = denied;
+  result.why = std::move(why);
+  return result;
+}
+
 }  // namespace
 
 ServiceResult StartServiceAndWait(platform::ServiceControl& services, platform::Threads& threads,
                                   const std::string& name, std::uint32_t deadline_ms) {
   const std::uint32_t started = threads.TickMs();
   const platform::ServiceStart start = services.Start(name);
-  if (!start.started && start.error != platform::kErrorServiceAlreadyRunning) {
-    ServiceResult result;
-    result.denied = start.denied;
-    result.why = Say(Msg::ServiceNotStarted, name, start.error_text);
-    return result;
-  }
+  if (!start.started && start.error != platform::kErrorServiceAlreadyRunning)
+    return Refused(start.denied, Say(Msg::ServiceNotStarted, name, start.error_text));
   return WaitFor(services, threads, name, ServiceStatus::Running, started, deadline_ms);
 }
 
@@ -58,12 +64,8 @@ ServiceResult StopServiceAndWait(platform::ServiceControl& services, platform::T
                                  const std::string& name, std::uint32_t deadline_ms) {
   const std::uint32_t started = threads.TickMs();
   const platform::ServiceChange stop = services.Stop(name);
-  if (!stop.done && stop.error != platform::kErrorServiceNotActive) {
-    ServiceResult result;
-    result.denied = stop.denied;
-    result.why = Say(Msg::ServiceNotStopped, name, stop.error_text);
-    return result;
-  }
+  if (!stop.done && stop.error != platform::kErrorServiceNotActive)
+    return Refused(stop.denied, Say(Msg::ServiceNotStopped, name, stop.error_text));
   return WaitFor(services, threads, name, ServiceStatus::Stopped, started, deadline_ms);
 }
 

@@ -15,18 +15,8 @@ import os
 import re
 import sys
 
-from check_report import schema_problems
-
-failures = 0
-
-
-def check(what, expected, actual):
-    global failures
-    if expected != actual:
-        print(f"FAIL {what}: expected [{expected}], got [{actual}]")
-        failures += 1
-    else:
-        print(f"ok   {what}")
+import check_report
+from check_report import check, schema_problems
 
 
 def main():
@@ -48,7 +38,7 @@ def main():
         check(f"{name}: the failed product", product, (log.get("failed_product") or {}).get("product"))
     for variable in os.environ.get("REPORT_SECRETS", "").split():
         check(f"{name}: no password ({variable})", False, os.environ[variable].encode() in raw)
-    return 1 if failures else 0
+    return 1 if check_report.failures else 0
 
 
 if __name__ == "__main__":
