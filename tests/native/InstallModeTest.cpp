@@ -157,7 +157,9 @@ TEST_P(InstallRun, ExitCodeAndReportSayWhatHappened) {
   EXPECT_EQ(doc["time"], "2024-05-06T07:08:09Z");
   const bool ran = std::string(c.verdict) != "refused" && std::string(c.verdict) != "not_confirmed";
   EXPECT_EQ(doc["setup"].is_null(), !ran);
-  if (ran) EXPECT_EQ(doc["setup"]["started"], std::string(c.verdict) != "not_started");
+  if (ran) {
+    EXPECT_EQ(doc["setup"]["started"], std::string(c.verdict) != "not_started");
+  }
   EXPECT_EQ(document.report.find("Gizli-Parola9"), std::string::npos);
   // The message is the text report's outcome, as the window's box says it.
   std::string message;

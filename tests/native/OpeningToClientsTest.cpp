@@ -339,10 +339,11 @@ TEST_P(FailedStep, EndsTheChangesAndClaimsNothingAfterIt) {
                              : i == c.failed_at ? c.outcome
                                                 : StepOutcome::NotTried;
     EXPECT_EQ(report.steps[i].outcome, want) << report.steps[i].said;
-    if (want == StepOutcome::NotTried)
+    if (want == StepOutcome::NotTried) {
       EXPECT_TRUE(Has(report.steps[i].said, "Denenmedi, çünkü önceki adım tamamlanamadı: " +
                                                 plan.steps[i].change))
           << report.steps[i].said;
+    }
   }
   EXPECT_TRUE(Has(report.steps[c.failed_at].said, c.why)) << report.steps[c.failed_at].said;
   EXPECT_EQ(report.Denied(), c.outcome == StepOutcome::Denied);

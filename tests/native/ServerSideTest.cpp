@@ -193,8 +193,9 @@ TEST_P(ServerRuns, TheRowsNameTheLocalCauseAndTheReportSaysWhetherClientsReachIt
     if (!c.row_cause.empty()) {
       const std::string reason = h.window().Reason(row);
       // Row 11 leads with a local cause too; else with what it says of a closed connection.
-      if (row != 11 || c.local_cause)
+      if (row != 11 || c.local_cause) {
         EXPECT_TRUE(StartsWith(reason, c.lead)) << row << ": " << reason;
+      }
       EXPECT_EQ(h.view.tips[field], reason) << row;
     }
   }
