@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "platform/AppError.h"
+#include "profile/Messages.h"
 #include "setup/InstallerCommand.h"
 
 namespace {
@@ -47,9 +48,10 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     // Refused only for a double quote, and never naming the password.
     if (folder.find('"') == std::string::npos && password.find('"') == std::string::npos)
       __builtin_trap();
+    using velkor::profile::Msg;
+    using velkor::profile::Say;
     const std::string message = error.what();
-    if (message != "The sa password holds a double quote" &&
-        message != "The wizard's folder holds a double quote")
+    if (message != Say(Msg::SaPasswordHoldsQuote) && message != Say(Msg::WizardFolderHoldsQuote))
       __builtin_trap();
     return 0;
   }
