@@ -244,16 +244,16 @@ INSTANTIATE_TEST_SUITE_P(
     Cases, ServerRuns,
     ::testing::Values(
         ServerCase{"AllWellFirewallOn", "localhost", [](Harness&) {}, "", "", 1, {},
-                   "diğer makineler bu sunucudaki VELKOR2010'a ulaşabilir: hizmeti ve SQL Server "
-                   "Browser çalışıyor, TCP/IP etkin (TCP 49172 bağlantı noktası) ve güvenlik "
-                   "duvarı VELKOR2010'a ve UDP 1434'e izin veriyor."},
+                   "diğer makineler bu sunucudaki VELKOR2010'a ulaşabilir: MSSQL$VELKOR2010 "
+                   "hizmeti ve SQL Server Browser çalışıyor, TCP/IP etkin (TCP 49172 bağlantı "
+                   "noktası) ve güvenlik duvarı VELKOR2010'a ve UDP 1434'e izin veriyor."},
         ServerCase{"AllWellFirewallOff", ".",
                    [](Harness& h) { h.firewall.answer = {}; h.firewall.answer.enabled = Answer::No; },
                    "", "", 1, {}, "ve güvenlik duvarı kapalı."},
         ServerCase{"StoppedDot", ".",
                    [](Harness& h) { InstanceDown(h, ServiceStatus::Stopped, ServiceStatus::Manual); },
                    "service_stopped", kStoppedLead, 0, {"service_stopped"},
-                   "bu sunucudaki VELKOR2010'a ulaşamıyor: hizmeti MSSQL$VELKOR2010 durdurulmuş."},
+                   "bu sunucudaki VELKOR2010'a ulaşamıyor: MSSQL$VELKOR2010 hizmeti durdurulmuş."},
         ServerCase{"StoppedLocal", "(local)",
                    [](Harness& h) { InstanceDown(h, ServiceStatus::Stopped, ServiceStatus::Automatic); },
                    "service_stopped", kStoppedLead, 0, {"service_stopped"}, "durdurulmuş"},
@@ -268,7 +268,7 @@ INSTANTIATE_TEST_SUITE_P(
                    "service_disabled",
                    "Sunucu olan bu makinede SQL Server (VELKOR2010) hizmeti (MSSQL$VELKOR2010) "
                    "devre dışı. Hizmetler'de (services.msc) başlangıç türünü Otomatik yapın",
-                   0, {"service_disabled"}, "hizmeti MSSQL$VELKOR2010 devre dışı"},
+                   0, {"service_disabled"}, "MSSQL$VELKOR2010 hizmeti devre dışı"},
         ServerCase{"ServiceMissingInstanceListed", "localhost",
                    [](Harness& h) {
                      h.db.reachable = false;
@@ -277,7 +277,7 @@ INSTANTIATE_TEST_SUITE_P(
                    "service_missing",
                    "ACILIS.INI'nin sunucu olarak gösterdiği bu makinede MSSQL$VELKOR2010 hizmeti "
                    "yok",
-                   0, {"service_missing"}, "hizmeti MSSQL$VELKOR2010 yok"},
+                   0, {"service_missing"}, "MSSQL$VELKOR2010 hizmeti yok"},
         ServerCase{"NothingOfTheInstanceHereLeadsWithItsAbsence", "localhost",
                    [](Harness& h) {
                      h.db.reachable = false;
