@@ -1,6 +1,7 @@
 #include "probes/InstanceConfig.h"
 
 #include "platform/RegistryAccess.h"
+#include "platform/ViewKey.h"
 #include "profile/Messages.h"
 #include "profile/PortNumber.h"
 #include "profile/ProductProfile.h"
@@ -12,45 +13,9 @@ namespace {
 
 using platform::Answer;
 using platform::RegView;
+using platform::ViewKey;
 using profile::Msg;
 using profile::Say;
-
-// One key opened for reading in a view, closed when it goes.
-class ViewKey {
- public:
-  ViewKey(platform::RegistryBackend& registry, const std::string& path, RegView view)
-      : registry_(registry),
-        opening_(registry.OpenInView(profile::RegRoot::LocalMachine, path, view)) {}
-  ~ViewKey() { registry_.Close(opening_.key); }
-  ViewKey(const ViewKey&) = delete;
-  ViewKey& operator=(const ViewKey&) = delete;
-  bool open() const { return opening_.key != platform::kNoKey; }
-
-  // A REG_DWORD, or nothing.
-  bool Number(const std::string& name, std::uint32_t& out) {
-    if (!open()) return false;
-    const platform::ValueData data = registry_.QueryData(opening_.key, name, 4);
-    if (!data.ok || data.type != platform::kRegDword || data.bytes.size() < 4) return false;
-    out = static_cast<std::uint32_t>(data.bytes[0]) | static_cast<std::uint32_t>(data.bytes[1]) << 8 |
-          static_cast<std::uint32_t>(data.bytes[2]) << 16 |
-          static_cast<std::uint32_t>(data.bytes[3]) << 24;
-    return true;
-  }
-  // A string (or expandable string), trimmed; empty when absent or of another type.
-  std::string Text(const std::string& name) {
-    if (!open()) return {};
-    const platform::ValueInfo info = registry_.QueryInfo(opening_.key, name);
-    if (!info.exists || (info.type != platform::kRegSz && info.type != platform::kRegExpandSz))
-      return {};
-    const platform::ValueData data = registry_.QueryData(opening_.key, name, info.size);
-    if (!data.ok) return {};
-    return profile::TrimText(platform::DecodeRegistryString(data.bytes));
-  }
-
- private:
-  platform::RegistryBackend& registry_;
-  platform::KeyOpening opening_;
-};
 
 }  // namespace
 
