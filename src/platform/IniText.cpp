@@ -9,17 +9,6 @@ namespace {
 // What the system's profile reader buffer holds: 2047 units and a NUL.
 constexpr std::size_t kValueBuffer = 2048;
 
-std::u16string Utf16Of(const std::string& bytes, std::size_t from, bool big_endian) {
-  std::u16string text;
-  text.reserve((bytes.size() - from) / 2);
-  for (std::size_t i = from; i + 1 < bytes.size(); i += 2) {
-    const auto first = static_cast<unsigned char>(bytes[i]);
-    const auto second = static_cast<unsigned char>(bytes[i + 1]);
-    text += static_cast<char16_t>(big_endian ? (first << 8) | second : (second << 8) | first);
-  }
-  return text;
-}
-
 bool StartsWith(const std::string& bytes, const char* prefix, std::size_t length) {
   return bytes.size() >= length && bytes.compare(0, length, prefix, length) == 0;
 }
@@ -66,8 +55,8 @@ std::string CopiedValue(std::u16string value) {
 
 std::u16string DecodeIniBytes(const std::string& bytes,
                               const std::function<std::string(const std::string&)>& from_ansi) {
-  if (StartsWith(bytes, "\xFF\xFE", 2)) return Utf16Of(bytes, 2, false);
-  if (StartsWith(bytes, "\xFE\xFF", 2)) return Utf16Of(bytes, 2, true);
+  if (StartsWith(bytes, "\xFF\xFE", 2)) return profile::Utf16UnitsOf(bytes, 2, false);
+  if (StartsWith(bytes, "\xFE\xFF", 2)) return profile::Utf16UnitsOf(bytes, 2, true);
   if (StartsWith(bytes, "\xEF\xBB\xBF", 3)) return profile::Utf8ToUtf16(bytes.substr(3));
   if (profile::IsValidUtf8(bytes)) return profile::Utf8ToUtf16(bytes);
   return profile::Utf8ToUtf16(from_ansi(bytes));

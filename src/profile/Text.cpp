@@ -109,6 +109,17 @@ std::u16string Utf8ToUtf16(const std::string& text) {
   return out;
 }
 
+std::u16string Utf16UnitsOf(const std::string& bytes, std::size_t from, bool big_endian) {
+  std::u16string units;
+  if (from < bytes.size()) units.reserve((bytes.size() - from) / 2);
+  for (std::size_t at = from; at + 1 < bytes.size(); at += 2) {
+    const auto first = static_cast<unsigned char>(bytes[at]);
+    const auto second = static_cast<unsigned char>(bytes[at + 1]);
+    units += static_cast<char16_t>(big_endian ? (first << 8) | second : (second << 8) | first);
+  }
+  return units;
+}
+
 std::string Utf16ToUtf8(const std::u16string& text) {
   std::string out;
   out.reserve(text.size());

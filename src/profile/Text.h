@@ -19,6 +19,9 @@ std::u16string Utf8ToUtf16(const std::string& text);
 // UTF-16 to WTF-8: a surrogate pair is one four-byte character, a lone
 // surrogate its three-byte form. Utf8ToUtf16 undoes it exactly.
 std::string Utf16ToUtf8(const std::u16string& text);
+// The UTF-16 code units of `bytes` from byte `from` on, in the byte order
+// given (as a file holds them); an odd last byte is left out.
+std::u16string Utf16UnitsOf(const std::string& bytes, std::size_t from, bool big_endian);
 
 // Whether `bytes` are valid UTF-8 in the strict sense (no surrogate forms, no
 // overlong forms, nothing past U+10FFFF).

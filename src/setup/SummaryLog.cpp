@@ -10,20 +10,6 @@ bool StartsWith(const std::string& text, const char* prefix) {
   return text.compare(0, std::char_traits<char>::length(prefix), prefix) == 0;
 }
 
-// UTF-16 code units of `bytes` from `from`, in the byte order given; an odd
-// last byte is left out.
-std::u16string Units(const std::string& bytes, std::size_t from, bool little_endian) {
-  std::u16string units;
-  units.reserve((bytes.size() - from) / 2);
-  for (std::size_t at = from; at + 1 < bytes.size(); at += 2) {
-    const auto first = static_cast<unsigned char>(bytes[at]);
-    const auto second = static_cast<unsigned char>(bytes[at + 1]);
-    units.push_back(
-        static_cast<char16_t>(little_endian ? first | second << 8 : second | first << 8));
-  }
-  return units;
-}
-
 // Text without a byte-order mark that is UTF-16 all the same: ASCII in
 // UTF-16 has a NUL in every other byte. Counted over the first bytes.
 bool LooksLikeUtf16(const std::string& bytes, bool& little_endian) {
@@ -204,17 +190,17 @@ std::string DecodeLogText(const std::string& bytes, const AnsiDecoder& ansi, Log
   bool little_endian = true;
   if (StartsWith(bytes, "\xFF\xFE")) {
     encoding = LogEncoding::Utf16Le;
-    text = profile::Utf16ToUtf8(Units(bytes, 2, true));
+    text = profile::Utf16ToUtf8(profile::Utf16UnitsOf(bytes, 2, false));
   } else if (StartsWith(bytes, "\xFE\xFF")) {
     encoding = LogEncoding::Utf16Be;
-    text = profile::Utf16ToUtf8(Units(bytes, 2, false));
+    text = profile::Utf16ToUtf8(profile::Utf16UnitsOf(bytes, 2, true));
   } else if (StartsWith(bytes, "\xEF\xBB\xBF")) {
     encoding = LogEncoding::Utf8;
     // Through UTF-16 and back: whatever is not UTF-8 becomes U+FFFD.
     text = profile::Utf16ToUtf8(profile::Utf8ToUtf16(bytes.substr(3)));
   } else if (LooksLikeUtf16(bytes, little_endian)) {
     encoding = little_endian ? LogEncoding::Utf16Le : LogEncoding::Utf16Be;
-    text = profile::Utf16ToUtf8(Units(bytes, 0, little_endian));
+    text = profile::Utf16ToUtf8(profile::Utf16UnitsOf(bytes, 0, !little_endian));
   } else if (HasHighBytes(bytes) && profile::IsValidUtf8(bytes)) {
     // A code page's letters hardly ever make valid UTF-8 by chance.
     encoding = LogEncoding::Utf8;
