@@ -19,9 +19,7 @@ using profile::Msg;
 using profile::Say;
 
 const std::string kMachineRoot = "HKEY_LOCAL_MACHINE\\";
-const std::string kInstanceNamesKey =
-    "SOFTWARE\\Microsoft\\Microsoft SQL Server\\Instance Names\\SQL";
-const std::string kInstanceServiceName = std::string("MSSQL$") + profile::kInstanceName;
+const std::string kInstanceNamesKey = std::string(profile::kSqlServerKey) + "\\Instance Names\\SQL";
 // The first Windows Installer 3.1 (the redistributable's msi.dll).
 const platform::FileVersion kWindowsInstaller31{3, 1, 4000, 2435};
 
@@ -239,10 +237,13 @@ InstancePresence LookForInstance(platform::Platform& platform) {
   presence.names_key = kMachineRoot + kInstanceNamesKey;
   for (RegView view : {RegView::Program, RegView::Native}) {
     platform::ViewKey names(platform.registry, kInstanceNamesKey, view);
-    if (!names.Text(profile::kInstanceName).empty()) presence.registered = true;
+    if (!names.Text(profile::kInstanceName).empty()) {
+      presence.registered = true;
+      break;
+    }
   }
   if (platform.services) {
-    const platform::ServiceStatus status = platform.services->Query(kInstanceServiceName);
+    const platform::ServiceStatus status = platform.services->Query(profile::kInstanceService);
     presence.service_known = status.state != platform::ServiceStatus::Unknown;
     presence.service = presence.service_known && status.state != platform::ServiceStatus::Missing;
   }

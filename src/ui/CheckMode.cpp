@@ -91,15 +91,14 @@ CommandLine ParseCommandLine(const std::vector<std::string>& args) {
   } kModes[] = {{"check", CommandLine::Check},
                 {"install", CommandLine::Install},
                 {"open-clients", CommandLine::OpenClients}};
-  bool mode_given = false;
   bool format_given = false;
   bool language_given = false;
   for (std::size_t i = 0; i < args.size(); ++i) {
     const auto named = std::find_if(std::begin(kModes), std::end(kModes),
                                     [&](const auto& m) { return SameWord(args[i], m.word); });
     if (named != std::end(kModes)) {
-      if (mode_given) return usage(profile::SayIn(line.language, Msg::OneModeOnly));
-      mode_given = true;
+      if (line.mode != CommandLine::Window)
+        return usage(profile::SayIn(line.language, Msg::OneModeOnly));
       line.mode = named->mode;
     } else if (SameWord(args[i], "force") && !line.force) {
       line.force = true;
@@ -128,7 +127,8 @@ CommandLine ParseCommandLine(const std::vector<std::string>& args) {
   }
   if (line.force && line.mode != CommandLine::Install)
     return usage(profile::SayIn(line.language, Msg::ForceNeedsInstall));
-  if (!mode_given) return usage(profile::SayIn(line.language, Msg::SwitchesNeedMode));
+  if (line.mode == CommandLine::Window)
+    return usage(profile::SayIn(line.language, Msg::SwitchesNeedMode));
   return line;
 }
 
