@@ -12,28 +12,6 @@ using platform::ServiceStatus;
 using profile::Msg;
 using profile::Say;
 
-// The window's words for what keeps clients out, by cause code.
-std::string ShortCause(const std::string& code) {
-  static const struct {
-    const char* code;
-    Msg words;
-  } kWords[] = {
-      {"instance_missing", Msg::VerdictInstanceMissing},
-      {"service_missing", Msg::VerdictServiceMissing},
-      {"service_disabled", Msg::VerdictServiceDisabled},
-      {"service_stopped", Msg::VerdictServiceStopped},
-      {"tcp_disabled", Msg::VerdictTcpDisabled},
-      {"browser_missing", Msg::VerdictBrowserMissing},
-      {"browser_disabled", Msg::VerdictBrowserDisabled},
-      {"browser_stopped", Msg::VerdictBrowserStopped},
-      {"firewall_blocks_instance", Msg::VerdictFirewallInstance},
-      {"firewall_blocks_browser", Msg::VerdictFirewallBrowser},
-  };
-  for (const auto& entry : kWords)
-    if (code == entry.code) return Say(entry.words);
-  return code;
-}
-
 }  // namespace
 
 ClientsReach ClientsReachOf(const ServerSideLook& look) {
@@ -42,8 +20,10 @@ ClientsReach ClientsReachOf(const ServerSideLook& look) {
   reach.present = true;
   std::vector<std::string> blocks;   // what keeps clients out, as the line says it
   std::vector<std::string> unknown;  // what could not be told
-  std::string first_unknown;         // the first of them, as the verdict says it
-  const auto block = [&](const char* code, std::string words) {
+  std::string first_block;           // the first of what keeps them out, as the verdict says it
+  std::string first_unknown;         // the first of what could not be told, likewise
+  const auto block = [&](const char* code, std::string words, Msg short_words) {
+    if (blocks.empty()) first_block = Say(short_words);
     reach.causes.push_back(code);
     blocks.push_back(std::move(words));
   };
@@ -54,29 +34,29 @@ ClientsReach ClientsReachOf(const ServerSideLook& look) {
 
   const ServiceStatus& service = look.instance;
   if (!look.config.found && service.state == ServiceStatus::Missing) {
-    block("instance_missing", Say(Msg::BlockInstanceMissing));
+    block("instance_missing", Say(Msg::BlockInstanceMissing), Msg::VerdictInstanceMissing);
   } else if (service.state == ServiceStatus::Missing) {
-    block("service_missing", Say(Msg::BlockServiceMissing));
+    block("service_missing", Say(Msg::BlockServiceMissing), Msg::VerdictServiceMissing);
   } else if (IsDown(service) && service.start == ServiceStatus::Disabled) {
-    block("service_disabled", Say(Msg::BlockServiceDisabled));
+    block("service_disabled", Say(Msg::BlockServiceDisabled), Msg::VerdictServiceDisabled);
   } else if (IsDown(service)) {
-    block("service_stopped", Say(Msg::BlockServiceStopped));
+    block("service_stopped", Say(Msg::BlockServiceStopped), Msg::VerdictServiceStopped);
   } else if (service.state == ServiceStatus::Unknown) {
     not_told(Say(Msg::UnknownServiceState, service.error), Msg::VerdictUnknownService);
   }
 
   if (look.config.tcp_enabled == Answer::No)
-    block("tcp_disabled", Say(Msg::BlockTcpDisabled));
+    block("tcp_disabled", Say(Msg::BlockTcpDisabled), Msg::VerdictTcpDisabled);
   else if (look.config.tcp_enabled == Answer::Unknown && look.config.found)
     not_told(Say(Msg::UnknownTcp), Msg::VerdictUnknownTcp);
 
   const ServiceStatus& browser = look.browser;
   if (browser.state == ServiceStatus::Missing)
-    block("browser_missing", Say(Msg::BlockBrowserMissing));
+    block("browser_missing", Say(Msg::BlockBrowserMissing), Msg::VerdictBrowserMissing);
   else if (IsDown(browser) && browser.start == ServiceStatus::Disabled)
-    block("browser_disabled", Say(Msg::BlockBrowserDisabled));
+    block("browser_disabled", Say(Msg::BlockBrowserDisabled), Msg::VerdictBrowserDisabled);
   else if (IsDown(browser))
-    block("browser_stopped", Say(Msg::BlockBrowserStopped));
+    block("browser_stopped", Say(Msg::BlockBrowserStopped), Msg::VerdictBrowserStopped);
   else if (browser.state == ServiceStatus::Unknown)
     not_told(Say(Msg::UnknownBrowserState, browser.error), Msg::VerdictUnknownBrowser);
 
@@ -84,14 +64,16 @@ ClientsReach ClientsReachOf(const ServerSideLook& look) {
   const std::string port = InstancePort(look.config);
   if (wall.enabled == Answer::Yes) {
     if (wall.instance_allowed == Answer::No)
-      block("firewall_blocks_instance", port.empty() ? Say(Msg::BlockFirewallInstance)
-                                                     : Say(Msg::BlockFirewallInstancePort, port));
+      block("firewall_blocks_instance",
+            port.empty() ? Say(Msg::BlockFirewallInstance)
+                         : Say(Msg::BlockFirewallInstancePort, port),
+            Msg::VerdictFirewallInstance);
     else if (wall.instance_allowed == Answer::Unknown)
       not_told(wall.error.empty() ? Say(Msg::UnknownFirewallInstance)
                                   : Say(Msg::UnknownFirewallInstanceWhy, wall.error),
                Msg::VerdictUnknownFirewall);
     if (wall.browser_allowed == Answer::No)
-      block("firewall_blocks_browser", Say(Msg::BlockFirewallBrowser));
+      block("firewall_blocks_browser", Say(Msg::BlockFirewallBrowser), Msg::VerdictFirewallBrowser);
     else if (wall.browser_allowed == Answer::Unknown)
       not_told(Say(Msg::UnknownFirewallBrowser), Msg::VerdictUnknownFirewall);
   } else if (wall.enabled == Answer::Unknown) {
@@ -105,9 +87,8 @@ ClientsReach ClientsReachOf(const ServerSideLook& look) {
     reach.reachable = Answer::No;
     line = Say(Msg::ClientsCannotReach, profile::ListOf(blocks));
     reach.verdict = blocks.size() == 1
-                        ? Say(Msg::VerdictCannotConnect, ShortCause(reach.causes[0]))
-                        : Say(Msg::VerdictCannotConnectMore, ShortCause(reach.causes[0]),
-                              blocks.size() - 1);
+                        ? Say(Msg::VerdictCannotConnect, first_block)
+                        : Say(Msg::VerdictCannotConnectMore, first_block, blocks.size() - 1);
   } else if (!unknown.empty()) {
     reach.reachable = Answer::Unknown;
     line = Say(Msg::ClientsNotKnown, profile::ListOf(unknown));
